@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pw::platform {
@@ -14,14 +15,14 @@ class Framebuffer {
 
   Framebuffer() { pixels_.fill(0); }
 
-  uint8_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * kWidth + x]; }
+  uint8_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
   void Set(int x, int y, uint8_t colour) {
-    pixels_[static_cast<size_t>(y) * kWidth + x] = colour;
+    pixels_[static_cast<std::size_t>(y) * kWidth + x] = colour;
     ++generation_;
   }
   // Row access for bulk fills; callers that write through it must call Touch().
-  uint8_t* Row(int y) { return &pixels_[static_cast<size_t>(y) * kWidth]; }
-  const uint8_t* Row(int y) const { return &pixels_[static_cast<size_t>(y) * kWidth]; }
+  uint8_t* Row(int y) { return &pixels_[static_cast<std::size_t>(y) * kWidth]; }
+  const uint8_t* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * kWidth]; }
   void Touch() { ++generation_; }
 
   // Palette entry 2 is the only one the suite reprograms; it holds a 6-bit EGA value.

@@ -1,0 +1,212 @@
+#include "platform/headless/script.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "platform/pc_keys.h"
+#include "platform/posix/real_clock.h"
+
+namespace pw::platform {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// Splits off the first blank-separated word.
+std::string_view NextWord(std::string_view& rest) {
+  rest = Trim(rest);
+  const size_t end = rest.find_first_of(" \t");
+  std::string_view word = rest.substr(0, end);
+  rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
+  return word;
+}
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+  T value{};
+  if (text.empty()) return std::nullopt;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+ScriptParse Fail(int line_no, std::string message) {
+  ScriptParse p;
+  p.error = "line " + std::to_string(line_no) + ": " + std::move(message);
+  return p;
+}
+
+}  // namespace
+
+std::optional<DateTime> ParseClock(std::string_view text) {
+  // YYYY-MM-DDTHH:MM:SS
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+      text[13] != ':' || text[16] != ':')
+    return std::nullopt;
+  auto field = [&](size_t pos, size_t len) { return ParseNumber<int>(text.substr(pos, len)); };
+  const auto y = field(0, 4), mo = field(5, 2), d = field(8, 2);
+  const auto h = field(11, 2), mi = field(14, 2), s = field(17, 2);
+  if (!y || !mo || !d || !h || !mi || !s) return std::nullopt;
+  if (*mo < 1 || *mo > 12 || *d < 1 || *h > 23 || *mi > 59 || *s > 59) return std::nullopt;
+  int ry, rm, rd;
+  CivilFromDays(DaysFromCivil(*y, *mo, *d), ry, rm, rd);
+  if (ry != *y || rm != *mo || rd != *d) return std::nullopt;  // 31 April and the like
+  DateTime t;
+  t.year = *y;
+  t.month = *mo;
+  t.day = *d;
+  t.hour = *h;
+  t.minute = *mi;
+  t.second = *s;
+  t.day_of_week = DayOfWeek(DaysFromCivil(*y, *mo, *d));
+  return t;
+}
+
+ScriptParse ParseScriptLine(std::string_view text, int line_no) {
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  std::string_view rest = text;
+  const std::string_view verb = NextWord(rest);
+  ScriptParse result;
+  if (verb.empty() || verb.front() == '#') {
+    result.blank = true;
+    return result;
+  }
+  ScriptCommand cmd;
+  cmd.line = line_no;
+  if (verb == "key") {
+    const std::string_view name = Trim(rest);
+    // "key  " names the space bar by its character.
+    const auto key = name.empty() && !rest.empty() ? KeyForName(" ") : KeyForName(name);
+    if (!key) return Fail(line_no, "unknown key '" + std::string(name) + "'");
+    cmd.kind = ScriptCommand::Kind::kKeys;
+    cmd.keys.push_back(*key);
+  } else if (verb == "type") {
+    // Every character after the first blank is a key, blanks included.
+    const size_t start = text.find(verb) + verb.size();
+    std::string_view chars = start < text.size() ? text.substr(start + 1) : std::string_view{};
+    if (chars.empty()) return Fail(line_no, "type needs text");
+    cmd.kind = ScriptCommand::Kind::kKeys;
+    for (const char c : chars) {
+      const auto ch = static_cast<uint8_t>(c);
+      if (ch < 32 || ch == 127) return Fail(line_no, "type text holds a control character");
+      cmd.keys.push_back(KeyForChar(ch));
+    }
+  } else if (verb == "click") {
+    const auto x = ParseNumber<int>(NextWord(rest));
+    const auto y = ParseNumber<int>(NextWord(rest));
+    const std::string_view button = NextWord(rest);
+    if (!x || !y) return Fail(line_no, "click needs X and Y");
+    if (*x < 0 || *x > 639 || *y < 0 || *y > 349)
+      return Fail(line_no, "click position outside the 640 x 350 screen");
+    uint16_t mask = 1;
+    if (button == "right") {
+      mask = 2;
+    } else if (button == "both") {
+      mask = 3;
+    } else if (!button.empty() && button != "left") {
+      return Fail(line_no, "unknown mouse button '" + std::string(button) + "'");
+    }
+    if (!Trim(rest).empty()) return Fail(line_no, "too many words after click");
+    cmd.kind = ScriptCommand::Kind::kClick;
+    cmd.click = MouseState{mask, static_cast<int16_t>(*x), static_cast<int16_t>(*y)};
+  } else if (verb == "idle" || verb == "wait") {
+    const auto n = ParseNumber<uint64_t>(NextWord(rest));
+    if (!n || !Trim(rest).empty())
+      return Fail(line_no, std::string(verb) + " needs one whole number");
+    if (*n > 1'000'000'000'000ULL) return Fail(line_no, std::string(verb) + " count too large");
+    cmd.kind = verb == "idle" ? ScriptCommand::Kind::kIdle : ScriptCommand::Kind::kWait;
+    cmd.count = *n;
+  } else if (verb == "clock") {
+    const auto t = ParseClock(Trim(rest));
+    if (!t) return Fail(line_no, "clock needs YYYY-MM-DDTHH:MM:SS");
+    cmd.kind = ScriptCommand::Kind::kClock;
+    cmd.clock = *t;
+  } else if (verb == "snap") {
+    const std::string_view path = Trim(rest);
+    if (path.empty()) return Fail(line_no, "snap needs a file name");
+    cmd.kind = ScriptCommand::Kind::kSnap;
+    cmd.path = std::string(path);
+  } else {
+    return Fail(line_no, "unknown command '" + std::string(verb) + "'");
+  }
+  result.command = std::move(cmd);
+  return result;
+}
+
+Script::Script(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
+  // Count the lines before the current position so that messages name the right line.
+  const off_t here = lseek(fd_, 0, SEEK_CUR);
+  char buf[4096];
+  for (off_t pos = 0; pos < here;) {
+    const ssize_t n = pread(fd_, buf, std::min<off_t>(sizeof buf, here - pos), pos);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) line_no_ += buf[i] == '\n';
+    pos += n;
+  }
+}
+
+Script::~Script() { close(fd_); }
+
+std::string Script::Validate() const {
+  off_t pos = lseek(fd_, 0, SEEK_CUR);
+  int line_no = line_no_;
+  std::string line;
+  char buf[4096];
+  bool pending = false;
+  for (;;) {
+    const ssize_t n = pread(fd_, buf, sizeof buf, pos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    pos += n;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] != '\n') {
+        if (line.size() < 65536) line.push_back(buf[i]);
+        pending = true;
+        continue;
+      }
+      const ScriptParse p = ParseScriptLine(line, ++line_no);
+      if (!p.error.empty()) return "script " + name_ + " " + p.error;
+      line.clear();
+      pending = false;
+    }
+  }
+  if (pending) {
+    const ScriptParse p = ParseScriptLine(line, ++line_no);
+    if (!p.error.empty()) return "script " + name_ + " " + p.error;
+  }
+  return {};
+}
+
+bool Script::ReadLine(std::string& line) {
+  // One byte a read: the descriptor's offset must stop right after this line.
+  line.clear();
+  bool any = false;
+  for (;;) {
+    char c;
+    const ssize_t n = read(fd_, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return any;
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() < 65536) line.push_back(c);
+  }
+}
+
+std::optional<ScriptCommand> Script::Next() {
+  std::string line;
+  while (ReadLine(line)) {
+    const ScriptParse p = ParseScriptLine(line, ++line_no_);
+    if (p.blank) continue;
+    if (!p.command) return std::nullopt;
+    return p.command;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pw::platform

@@ -1,0 +1,71 @@
+// The screen kit's state for one program: the platform it draws and reads through, the
+// framebuffer and graphics state, the settings, the last input event and the kit's flags.
+// Each program makes one Kit in main and hands it down by reference.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "platform/platform.h"
+#include "screenkit/graph.h"
+#include "screenkit/settings.h"
+
+namespace pw::screenkit {
+
+// The last input event.
+struct InputState {
+  uint8_t Key = 0;  // 255 = a click, 0 = an extended key whose scan code is in ExtKey
+  uint8_t ExtKey = 0;
+  uint16_t MouseButtons = 0;  // 1 left, 2 right, 3 both
+  int16_t MouseX = 0;
+  int16_t MouseY = 0;
+};
+
+inline constexpr uint8_t kKeyClick = 255;
+inline constexpr uint8_t kKeyExtended = 0;
+inline constexpr uint8_t kKeyEsc = 27;
+inline constexpr uint8_t kScanF1 = 59;
+
+// Where one program's copy of the kit differs from the others.
+struct KitVariant {
+  std::string settings_name = "PWPLUS.cfg";  // the spelling this program opens the settings by
+  int clock_x = 525;                          // where WaitEvent keeps the clock
+  int clock_y = 3;
+  bool show_clock = true;  // false: WaitEvent never draws the clock
+  bool use_mouse = true;   // false: the program never polls the mouse
+};
+
+// Passes WaitEvent counts before the screen saver starts.
+inline constexpr uint32_t kScreenSaverPasses = 2'000'000;
+// Free memory the screen saver needs for its two saved strips, with the margin it keeps.
+inline constexpr uint32_t kScreenSaverMinFree = 113'000;
+
+struct Kit {
+  Kit(platform::Platform& p, KitVariant v = {});
+
+  platform::Platform& platform;
+  KitVariant variant;
+  platform::Framebuffer frame;
+  Graph graph;
+
+  Settings settings;
+  ColourScheme& colours = settings.Colours;
+  uint8_t back_pattern = 0;  // current-background-pattern byte, taken after each load
+
+  InputState input;
+  bool MousePresent = false;
+  bool ClockFrozen = false;
+  // The mouse driver's pointer level: shown at 0, hidden below; reset leaves it hidden.
+  int pointer_level = -1;
+  // Free memory the screen saver may use; tests lower it to see the saver refuse.
+  uint32_t free_memory = 512 * 1024;
+
+  std::mt19937 random;
+
+  // Where the console routines write next (rows and columns from 1).
+  int console_row = 1;
+  int console_col = 1;
+};
+
+}  // namespace pw::screenkit

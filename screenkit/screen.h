@@ -1,0 +1,26 @@
+// Entering and leaving graphics, the settings load, and the outer frame of every graphical
+// program that makes sure the display is back in text mode however the program ends.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "screenkit/kit.h"
+
+namespace pw::screenkit {
+
+// Enters graphics; returns only on success, otherwise reports and ends with exit code 1.
+void OpenScreen(Kit& kit);
+// Back to text mode; harmless when graphics are already closed.
+void CloseScreen(Kit& kit);
+// "WHAT: <graphics message>" on the console, then the end of the program with exit code 1.
+[[noreturn]] void FatalError(Kit& kit, std::string_view what);
+
+// Reads the settings file into kit.settings and takes the background pattern byte.
+void LoadSettings(Kit& kit);
+
+// Runs a graphical program's body with a fresh platform and kit. Returns the exit code:
+// 0 at the normal end, the code of a Halt, or N after "Runtime error N" for a run-time error.
+int RunGraphicalProgram(const KitVariant& variant, const std::function<void(Kit&)>& body);
+
+}  // namespace pw::screenkit

@@ -1,0 +1,37 @@
+// The state of one run of planwick, handed by reference to its screens.
+#pragma once
+
+#include <string>
+
+#include "screenkit/kit.h"
+
+namespace pw::shell {
+
+// The screens and programs the main loop reaches. The default of each screen that is not
+// there yet does nothing, so the main loop just redraws the main screen.
+class Modules {
+ public:
+  virtual ~Modules() = default;
+  virtual void Phonebook() {}
+  virtual void Calendar() {}
+  virtual void Notes() {}
+  virtual void Reminders() {}
+  virtual void Help(int /*page*/) {}
+  virtual void Calculator() {}
+  virtual void Backup() {}
+  virtual void DosPrompt() {}
+  // Starts another program with its command tail and waits for it (see RunProgram).
+  virtual void Run(const std::string& name, const std::string& tail) = 0;
+};
+
+struct Planwick {
+  explicit Planwick(screenkit::Kit& k) : kit(k) {}
+
+  screenkit::Kit& kit;
+  Modules* modules = nullptr;
+  bool PhoneLogActive = false;  // a dialed call is running
+  // The date key text DateKey built last.
+  std::string date_key;
+};
+
+}  // namespace pw::shell

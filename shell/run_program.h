@@ -1,0 +1,20 @@
+// Starting another program from planwick: graphics are left, the program runs and is waited
+// for, then the settings are read again, graphics come back and the main screen is redrawn.
+#pragma once
+
+#include <string>
+
+#include "screenkit/kit.h"
+
+namespace pw::shell {
+
+// Starts `name` with `tail` and waits; false when it could not be started. Graphics are left
+// before and entered again after only when `graphics` is set.
+bool StartChild(screenkit::Kit& kit, const std::string& name, const std::string& tail,
+                bool graphics);
+
+// RunProgram: StartChild with graphics, then LoadSettings, the background pattern and the main
+// screen drawn again.
+void RunProgram(screenkit::Kit& kit, const std::string& name, const std::string& tail);
+
+}  // namespace pw::shell

@@ -1,0 +1,31 @@
+#include "shell/startup.h"
+
+#include "screenkit/events.h"
+#include "screenkit/screen.h"
+#include "shell/main_loop.h"
+#include "shell/main_screen.h"
+#include "shell/run_program.h"
+#include "shell/temp_file.h"
+
+namespace pw::shell {
+
+void PlanwickModules::Run(const std::string& name, const std::string& tail) {
+  RunProgram(pw_.kit, name, tail);
+}
+
+void RunPlanwick(Planwick& pw) {
+  screenkit::Kit& kit = pw.kit;
+  // Every missing data file and a default settings file are made before anything is read.
+  StartChild(kit, "Pwfile.exe", "", false);
+  screenkit::OpenScreen(kit);
+  screenkit::LoadSettings(kit);
+  kit.graph.SetPalette(2, kit.colours.Palette2Colour);
+  kit.graph.SetFillStyle(screenkit::kSolidFill, kit.colours.BackColour);
+  WriteTempFile();
+  screenkit::MouseReset(kit);
+  if (kit.settings.MouseOff == 1) kit.MousePresent = false;
+  DrawMainScreen(kit);
+  RunMainLoop(pw);
+}
+
+}  // namespace pw::shell

@@ -1,0 +1,21 @@
+// The start of planwick, from the data file set-up to the main loop.
+#pragma once
+
+#include "shell/planwick.h"
+
+namespace pw::shell {
+
+// The start-up steps and the main loop; returns when the user leaves.
+void RunPlanwick(Planwick& pw);
+
+// The screens reached from the main loop in this build of planwick.
+class PlanwickModules : public Modules {
+ public:
+  explicit PlanwickModules(Planwick& pw) : pw_(pw) {}
+  void Run(const std::string& name, const std::string& tail) override;
+
+ private:
+  Planwick& pw_;
+};
+
+}  // namespace pw::shell
