@@ -1,0 +1,424 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+#include "platform/posix/real_clock.h"
+#include "platform/sdl/keymap.h"
+
+namespace pw::platform {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr char kWindowTitle[] = "BUSINESS PLANWICK 6.0";
+// The 640 x 350 screen at the 4:3 shape of the monitor it was drawn for.
+constexpr int kInitialWidth = 960;
+constexpr int kInitialHeight = 720;
+
+constexpr int kAudioRate = 44100;
+constexpr int16_t kToneAmplitude = 6000;
+// How long the audio device stays open after a tone, in case another follows soon; an open
+// device keeps a thread feeding silence, so it is closed once the program idles after that.
+constexpr auto kAudioLinger = std::chrono::seconds(2);
+
+int64_t NanosSince(SteadyClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - start).count();
+}
+
+class SdlBackend final : public Backend, public Video, public Input, public Speaker {
+ public:
+  SdlBackend(TextLog& log, Terminal& terminal)
+      : terminal_(terminal), platform_{*this, *this, clock_, *this, log, terminal} {
+    // Signals keep their ordinary meaning; the window's close button alone asks us to end.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The programs have a screen saver of their own; let the desktop's run too.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  }
+
+  ~SdlBackend() override {
+    DestroyWindow();
+    CloseAudio();
+    SDL_Quit();
+  }
+
+  Platform& Get() override { return platform_; }
+
+  // ---- Video ----
+
+  int Open(Framebuffer& fb) override {
+    if (window_ != nullptr) Close();
+    if (!video_ready_) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("no display");
+      // With no display SDL falls back to drivers that show nothing; that is no graphics
+      // hardware to us, unless the user picked such a driver on purpose.
+      const std::string driver = SDL_GetCurrentVideoDriver();
+      if ((driver == "offscreen" || driver == "dummy") &&
+          SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        std::fprintf(stderr, "planwick: no display to open a window on\n");
+        return -2;
+      }
+      video_ready_ = true;
+    }
+    window_ =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kInitialWidth, kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) return Fail("cannot create the window");
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return Fail("cannot create a renderer");
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 Framebuffer::kWidth, Framebuffer::kHeight);
+    if (texture_ == nullptr) return Fail("cannot create the screen texture");
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_StartTextInput();
+
+    fb_ = &fb;
+    uploaded_generation_ = 0;
+    dirty_ = true;
+    cursor_shown_ = -1;
+    Present();
+    return 0;
+  }
+
+  void Close() override {
+    DestroyWindow();
+    fb_ = nullptr;
+    buttons_down_ = 0;
+    buttons_latched_ = 0;
+    pairer_ = sdl::KeyPairer{};
+  }
+
+  bool IsOpen() const override { return window_ != nullptr; }
+
+  void Present() override {
+    if (window_ == nullptr || fb_ == nullptr) return;
+    const uint64_t generation = fb_->Generation();
+    if (generation == uploaded_generation_ && !dirty_) return;
+    if (generation != uploaded_generation_) {
+      Upload();
+      uploaded_generation_ = generation;
+    }
+    dirty_ = false;
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const sdl::ViewRect view = sdl::LetterboxRect(out_w, out_h);
+    const SDL_Rect dest{view.x, view.y, view.w, view.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // ---- Input ----
+
+  bool KeyPressed() override {
+    Refresh();
+    return !keys_.empty();
+  }
+
+  KeyStroke ReadKey() override {
+    for (;;) {
+      Refresh();
+      if (!keys_.empty()) return PopKey();
+      if (window_ == nullptr) return ReadTerminalKey();
+      SettleAudio();
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) != 0) Handle(event);
+    }
+  }
+
+  bool MouseReset() override {
+    // The driver's reset leaves the pointer hidden and forgets earlier presses.
+    cursor_wanted_ = false;
+    buttons_latched_ = 0;
+    return true;
+  }
+
+  void MouseShow() override { cursor_wanted_ = true; }
+  void MouseHide() override { cursor_wanted_ = false; }
+
+  MouseState MouseRead() override {
+    Refresh();
+    MouseState state;
+    state.buttons = static_cast<uint16_t>(buttons_down_ | buttons_latched_);
+    buttons_latched_ = 0;
+    if (window_ != nullptr) {
+      int win_w = 0, win_h = 0;
+      SDL_GetWindowSize(window_, &win_w, &win_h);
+      sdl::WindowToScreen(sdl::LetterboxRect(win_w, win_h), pointer_x_, pointer_y_, screen_x_,
+                          screen_y_);
+    }
+    state.x = static_cast<int16_t>(screen_x_);
+    state.y = static_cast<int16_t>(screen_y_);
+    return state;
+  }
+
+  uint32_t IdleWait(uint32_t max_passes) override {
+    max_passes = std::max<uint32_t>(max_passes, 1);
+    const auto start = SteadyClock::now();
+    const int64_t budget_ns = static_cast<int64_t>(max_passes) * kIdlePassNs;
+    // Only input that arrives during this call ends the wait early: what was already queued is
+    // the caller's to look at, and counting it would turn the caller's loop into a spin.
+    const uint64_t arrivals_before = arrivals_;
+    Refresh();
+    if (arrivals_ == arrivals_before) {
+      SettleAudio();
+      for (;;) {
+        const int64_t remaining_ns = budget_ns - NanosSince(start);
+        if (remaining_ns <= 0) break;
+        if (window_ == nullptr) {
+          clock_.Delay(
+              static_cast<int>(std::min<int64_t>((remaining_ns + 999'999) / 1'000'000, INT_MAX)));
+          continue;
+        }
+        const int timeout_ms =
+            static_cast<int>(std::min<int64_t>((remaining_ns + 999'999) / 1'000'000, INT_MAX));
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+          Handle(event);
+          Refresh();
+          if (arrivals_ != arrivals_before) break;
+        }
+      }
+    }
+    const int64_t passes = NanosSince(start) / kIdlePassNs;
+    return static_cast<uint32_t>(std::clamp<int64_t>(passes, 1, max_passes));
+  }
+
+  // ---- Speaker ----
+
+  void Tone(int hz, int duration_ms) override {
+    if (duration_ms <= 0) return;
+    if (hz > 0 && OpenAudio()) {
+      std::vector<int16_t> samples(static_cast<size_t>(kAudioRate) * duration_ms / 1000);
+      // A square wave: the level flips every half period, kept exact over the whole tone by
+      // counting half periods in units of 1 / (2 * hz) of a sample.
+      const int64_t step = 2 * static_cast<int64_t>(std::min(hz, kAudioRate / 2));
+      int64_t phase = 0;
+      int16_t level = kToneAmplitude;
+      for (int16_t& sample : samples) {
+        sample = level;
+        phase += step;
+        if (phase >= kAudioRate) {
+          phase -= kAudioRate;
+          level = static_cast<int16_t>(-level);
+        }
+      }
+      SDL_ClearQueuedAudio(audio_device_);
+      SDL_QueueAudio(audio_device_, samples.data(),
+                     static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+      SDL_PauseAudioDevice(audio_device_, 0);
+    }
+    clock_.Delay(duration_ms);
+    last_tone_end_ = SteadyClock::now();
+  }
+
+ private:
+  int Fail(const char* what) {
+    std::fprintf(stderr, "planwick: %s: %s\n", what, SDL_GetError());
+    DestroyWindow();
+    return -2;  // graphics hardware not detected
+  }
+
+  void DestroyWindow() {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+  void Upload() {
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+      colours[i] = 0xFF000000u | IndexToRgb(*fb_, static_cast<uint8_t>(i));
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < Framebuffer::kHeight; ++y) {
+      const uint8_t* src = fb_->Row(y);
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      for (int x = 0; x < Framebuffer::kWidth; ++x) dst[x] = colours[src[x] & 0x0F];
+    }
+    SDL_UnlockTexture(texture_);
+  }
+
+  // What every input call does first: show the latest frame, settle the pointer, take events.
+  void Refresh() {
+    Present();
+    ApplyCursor();
+    Pump();
+    Present();
+  }
+
+  void ApplyCursor() {
+    if (window_ == nullptr) return;
+    const int wanted = cursor_wanted_ ? 1 : 0;
+    if (wanted == cursor_shown_) return;
+    SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
+    cursor_shown_ = wanted;
+  }
+
+  void Pump() {
+    if (!video_ready_) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) Handle(event);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        throw Halt{0};
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            throw Halt{0};
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            buttons_down_ = 0;  // the release may go to another window
+            break;
+          default:
+            dirty_ = true;  // exposed, resized, shown, restored ...
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        uploaded_generation_ = 0;
+        dirty_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        const size_t before = keys_.size();
+        pairer_.OnKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
+                          keys_);
+        if (keys_.size() != before) ++arrivals_;
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        const size_t before = keys_.size();
+        pairer_.OnText(event.text.text, keys_);
+        if (keys_.size() != before) ++arrivals_;
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        pointer_x_ = event.motion.x;
+        pointer_y_ = event.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int bit = event.button.button == SDL_BUTTON_LEFT    ? 1
+                        : event.button.button == SDL_BUTTON_RIGHT ? 2
+                                                                  : 0;
+        pointer_x_ = event.button.x;
+        pointer_y_ = event.button.y;
+        if (bit == 0) break;
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+          buttons_down_ |= bit;
+          buttons_latched_ |= bit;
+          ++arrivals_;
+        } else {
+          buttons_down_ &= ~bit;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  KeyStroke PopKey() {
+    const KeyStroke key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  // With no window the keyboard is the terminal's: a typed line gives its characters, then Enter.
+  KeyStroke ReadTerminalKey() {
+    sdl::KeyPairer{}.OnText(terminal_.ReadLine(), keys_);
+    keys_.push_back(KeyStroke{13, 28});
+    return PopKey();
+  }
+
+  bool OpenAudio() {
+    if (audio_device_ != 0) return true;
+    if (audio_failed_) return false;
+    if (!audio_ready_) {
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        audio_failed_ = true;
+        return false;
+      }
+      audio_ready_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = nullptr;  // tones are queued
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (audio_device_ == 0) audio_failed_ = true;  // no sound card: beeps are silent
+    return audio_device_ != 0;
+  }
+
+  void CloseAudio() {
+    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    audio_device_ = 0;
+  }
+
+  // Called before blocking: closes the audio device once the last tone is long over.
+  void SettleAudio() {
+    if (audio_device_ == 0) return;
+    if (SteadyClock::now() - last_tone_end_ < kAudioLinger) return;
+    if (SDL_GetQueuedAudioSize(audio_device_) != 0) return;
+    CloseAudio();
+  }
+
+  Terminal& terminal_;
+  RealClock clock_;
+  Platform platform_;
+
+  bool video_ready_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  const Framebuffer* fb_ = nullptr;
+  uint64_t uploaded_generation_ = 0;
+  bool dirty_ = true;
+
+  std::deque<KeyStroke> keys_;
+  sdl::KeyPairer pairer_;
+  uint64_t arrivals_ = 0;  // keys and button presses taken from SDL so far
+
+  bool cursor_wanted_ = false;
+  int cursor_shown_ = -1;  // -1: not yet set for this window
+  int buttons_down_ = 0;
+  int buttons_latched_ = 0;            // presses since the last MouseRead
+  int pointer_x_ = 0, pointer_y_ = 0;  // window coordinates
+  int screen_x_ = 0, screen_y_ = 0;
+
+  bool audio_ready_ = false;
+  bool audio_failed_ = false;
+  SDL_AudioDeviceID audio_device_ = 0;
+  SteadyClock::time_point last_tone_end_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal) {
+  return std::make_unique<SdlBackend>(log, terminal);
+}
+
+}  // namespace pw::platform
