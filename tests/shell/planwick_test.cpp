@@ -1,0 +1,137 @@
+// planwick as a user starts it: the built program, headless, driven by a script.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/support/run_program.h"
+
+namespace pw::shell {
+namespace {
+
+using testing::ReadFile;
+using testing::WriteFile;
+
+const std::string kPlanwick = std::string(PW_BUILD_DIR) + "/bin/planwick";
+
+class PlanwickTest : public ::testing::Test {
+ protected:
+  testing::ProgramRun Run(const std::string& script,
+                          std::vector<std::pair<std::string, std::string>> env = {}) {
+    WriteFile(dir.File("script.txt"), script);
+    std::vector<std::pair<std::string, std::string>> all = {
+        {"PLANWICK_VIDEO", "headless"},
+        {"PLANWICK_SCRIPT", "script.txt"},
+        {"PLANWICK_CLOCK", "2026-12-16T09:41:30"},
+        {"PLANWICK_TEXTLOG", "text.log"}};
+    for (const auto& [key, value] : env) {
+      auto same = [&](const auto& kv) { return kv.first == key; };
+      all.erase(std::remove_if(all.begin(), all.end(), same), all.end());
+      all.emplace_back(key, value);
+    }
+    return testing::RunIn(dir.path().string(), kPlanwick, all);
+  }
+  std::string Log() { return ReadFile(dir.File("text.log")); }
+
+  testing::TempDir dir;
+};
+
+TEST_F(PlanwickTest, StartsShowsTheMainScreenAndLeavesWithEsc) {
+  const testing::ProgramRun run = Run("snap main.png\nkey Esc\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_GT(std::filesystem::file_size(dir.File("main.png")), 1000u);
+  EXPECT_EQ(ReadFile(dir.File("Temp.dat")), "INFO.INF 4\r\nTODO.LST\r\n");
+  // Settings are read, never written.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("PWPLUS.cfg")));
+  const std::string log = Log();
+  EXPECT_EQ(log.rfind("run Pwfile.exe \n", 0), 0u) << log;
+  EXPECT_NE(log.find("text 250 4 0  [MAIN SCREEN]\n"), std::string::npos);
+  EXPECT_NE(log.find("text 50 340 0   BUSINESS PLANWICK 6.0"), std::string::npos);
+  EXPECT_NE(log.find("text 525 4 0 09\n"), std::string::npos);
+  EXPECT_NE(log.find("snap main.png\n"), std::string::npos);
+}
+
+TEST_F(PlanwickTest, TheClickOnEscEndsItAndTheSettingsChooseTheMouse) {
+  EXPECT_EQ(Run("click 620 6\n").exit_code, 0);
+  std::string cfg;
+  for (const char* line : {"1", "0", "", " ", "0", "", "11", "2", "0", "7", "0", "7", "8", "1",
+                           "4", "1", "6", "0", "17"})
+    cfg += std::string(line) + "\r\n";
+  WriteFile(dir.File("PWPLUS.CFG"), cfg);
+  // With the mouse switched off the click is not seen and the script runs out.
+  EXPECT_EQ(Run("click 620 6\n").exit_code, 99);
+}
+
+TEST_F(PlanwickTest, RunningOutOfScriptEnds99) {
+  EXPECT_EQ(Run("key m\n").exit_code, 99);
+  EXPECT_EQ(Run("").exit_code, 99);
+}
+
+TEST_F(PlanwickTest, ABadScriptIsReportedWithItsLineBeforeAnythingRuns) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"key a\n# fine\njump 3\n", "line 3: unknown command 'jump'"},
+      {"click 640 10\n", "line 1: click position outside"},
+      {"click -1 10\n", "line 1: click position outside"},
+      {"click 10\n", "line 1: click needs X and Y"},
+      {"click 1 2 middle\n", "line 1: unknown mouse button"},
+      {"key Banana\n", "line 1: unknown key 'Banana'"},
+      {"idle many\n", "line 1: idle needs one whole number"},
+      {"clock 2026-02-30T10:00:00\n", "line 1: clock needs"},
+      {"snap\n", "line 1: snap needs a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const testing::ProgramRun run = Run(c.script);
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Temp.dat")));
+  }
+  const testing::ProgramRun missing = Run("", {{"PLANWICK_SCRIPT", "no-such-script"}});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_NE(missing.err.find("no-such-script"), std::string::npos);
+  const testing::ProgramRun bad_clock = Run("key Esc\n", {{"PLANWICK_CLOCK", "yesterday"}});
+  EXPECT_EQ(bad_clock.exit_code, 2);
+  EXPECT_NE(bad_clock.err.find("PLANWICK_CLOCK"), std::string::npos);
+}
+
+TEST_F(PlanwickTest, ATempFileThatCannotBeWrittenIsARuntimeError) {
+  std::filesystem::create_directories(dir.File("TEMP.DAT/inside"));
+  const testing::ProgramRun run = Run("key Esc\n");
+  EXPECT_EQ(run.exit_code, 5);
+  EXPECT_EQ(run.out, "Runtime error 5\r\n");
+}
+
+TEST_F(PlanwickTest, WithoutADisplayTheGraphicsStartFails) {
+  const testing::ProgramRun run = Run("", {{"PLANWICK_VIDEO", ""},
+                                           {"PLANWICK_SCRIPT", ""},
+                                           {"DISPLAY", ""},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"SDL_VIDEODRIVER", ""}});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "Graphics error: Graphics hardware not detected\r\n");
+}
+
+TEST_F(PlanwickTest, AStartedProgramReadsOnInTheSameScript) {
+  std::filesystem::copy_file(std::string(PW_BUILD_DIR) + "/tests/script_child",
+                             dir.File("months"));
+  const testing::ProgramRun run = Run("key y\nkey a\nkey b\nkey Esc\nkey Esc\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = Log();
+  const size_t start = log.find("run months.exe \n");
+  const size_t a = log.find("text 0 0 15 child got a\n");
+  const size_t b = log.find("text 0 0 15 child got b\n");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_LT(start, a);
+  EXPECT_LT(a, b);
+  ASSERT_NE(b, std::string::npos) << log;
+  // Back in planwick, the main screen is drawn again before the last Esc ends it.
+  EXPECT_NE(log.find("[MAIN SCREEN]", b), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pw::shell
