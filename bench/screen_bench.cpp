@@ -1,0 +1,72 @@
+// How fast the main screen is drawn, and how fast planwick starts to its first frame.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/headless/headless_backend.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/text_log.h"
+#include "screenkit/kit.h"
+#include "screenkit/screen.h"
+#include "shell/main_screen.h"
+
+extern char** environ;
+
+namespace {
+
+void BM_DrawMainScreen(benchmark::State& state) {
+  pw::platform::FileTextLog log("");
+  pw::platform::StdioTerminal terminal;
+  pw::platform::HeadlessBackend backend(nullptr, pw::platform::DateTime{}, 0, log, terminal);
+  pw::screenkit::Kit kit(backend.Get());
+  pw::screenkit::OpenScreen(kit);
+  pw::screenkit::LoadSettings(kit);
+  for (auto _ : state) {
+    pw::shell::DrawMainScreen(kit);
+    benchmark::DoNotOptimize(kit.frame.Generation());
+  }
+}
+BENCHMARK(BM_DrawMainScreen)->Unit(benchmark::kMicrosecond);
+
+// planwick from its start to the first wait for input after the main screen is drawn: the
+// empty script ends it there.
+void BM_PlanwickStartToFirstFrame(benchmark::State& state) {
+  const std::string dir = std::filesystem::temp_directory_path() / "planwick-bench-start";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/empty.txt").close();
+  setenv("PLANWICK_VIDEO", "headless", 1);
+  setenv("PLANWICK_SCRIPT", (dir + "/empty.txt").c_str(), 1);
+  unsetenv("PLANWICK_SCRIPT_FD");
+  unsetenv("PLANWICK_TEXTLOG");
+  std::string program = std::string(PW_BUILD_DIR) + "/bin/planwick";
+  char* argv[] = {program.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("planwick could not be started");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 99) {
+      state.SkipWithError("planwick did not end at its first wait");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_PlanwickStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
