@@ -1,4 +1,4 @@
-// Starting another program and waiting for it.
+// Starting another program and waiting for it, as DOS finds and runs programs.
 #pragma once
 
 #include <optional>
@@ -8,17 +8,26 @@
 
 namespace pw::platform {
 
-// The file a DOS-style program name stands for: a name with a directory part is looked for
-// there only, otherwise in the current directory and then in each directory of PATH; names
-// match case-blind, and "X.EXE" or "X.COM" also finds an executable file "X".
+// The file a DOS-style program name stands for. Blanks are dropped and "\" counts as "/".
+// A name with a directory part is looked for there only, otherwise in the current directory
+// and then in each directory of PATH. In each directory a name without extension is tried as
+// .COM, then .EXE, then .BAT; names match case-blind; and a name "X.EXE" or "X.COM" (or "X"
+// tried as one of them) also finds an executable file plain "X".
 std::optional<std::string> FindProgram(const std::string& name);
 
 // Splits a command tail on blanks into arguments; no shell sees it.
 std::vector<std::string> SplitTail(const std::string& tail);
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // Runs the program with the tail's arguments and the extra environment, and waits for it.
-// Returns its exit code, or nullopt when it could not be found or started.
+// A .BAT file runs through /bin/sh. Returns its exit code, or nullopt when it could not be
+// found or started.
 std::optional<int> StartProgram(const std::string& name, const std::string& tail,
-                                const std::vector<std::pair<std::string, std::string>>& env = {});
+                                const Environment& env = {});
+
+// Runs an executable by path with arguments and waits; nullopt when it could not start.
+std::optional<int> RunAndWait(const std::string& path, const std::vector<std::string>& args,
+                              const Environment& env = {});
 
 }  // namespace pw::platform

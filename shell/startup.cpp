@@ -2,6 +2,7 @@
 
 #include "screenkit/events.h"
 #include "screenkit/screen.h"
+#include "shell/backup.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/run_program.h"
@@ -12,6 +13,10 @@ namespace pw::shell {
 void PlanwickModules::Run(const std::string& name, const std::string& tail) {
   RunProgram(pw_.kit, name, tail);
 }
+
+void PlanwickModules::Backup() { BackupDataFiles(pw_.kit); }
+
+void PlanwickModules::DosPrompt() { shell::DosPrompt(pw_.kit); }
 
 void RunPlanwick(Planwick& pw) {
   screenkit::Kit& kit = pw.kit;

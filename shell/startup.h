@@ -13,6 +13,8 @@ class PlanwickModules : public Modules {
  public:
   explicit PlanwickModules(Planwick& pw) : pw_(pw) {}
   void Run(const std::string& name, const std::string& tail) override;
+  void Backup() override;
+  void DosPrompt() override;
 
  private:
   Planwick& pw_;

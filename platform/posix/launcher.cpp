@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,57 +17,84 @@ extern char** environ;
 namespace pw::platform {
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
+constexpr size_t kMaxName = 67;
+constexpr size_t kMaxTail = 255;
+
+bool IsRegularFile(const std::string& path) {
   struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// An entry of `dir` named `base` case-blind, as a path.
-std::optional<std::string> FindInDir(const std::string& dir, const std::string& base) {
+bool IsExecutableFile(const std::string& path) {
+  return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
+}
+
+bool HasExtension(const std::string& base, const char* ext) {
+  return base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ext) == 0;
+}
+
+// The entry of `dir` named `base` case-blind that `usable` accepts; an exact spelling wins.
+std::optional<std::string> FindInDir(const std::string& dir, const std::string& base,
+                                     bool (*usable)(const std::string&)) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return std::nullopt;
   std::optional<std::string> found;
   while (const dirent* e = readdir(d)) {
     if (strcasecmp(e->d_name, base.c_str()) != 0) continue;
-    const std::string path = (dir.empty() ? "./" : dir + "/") + e->d_name;
-    if (IsExecutableFile(path)) {
-      found = path;
-      if (base == e->d_name) break;  // an exact spelling wins
-    }
+    const std::string path = (dir.empty() ? "." : dir) + "/" + e->d_name;
+    if (!usable(path)) continue;
+    found = path;
+    if (base == e->d_name) break;
   }
   closedir(d);
   return found;
 }
 
-std::optional<std::string> FindInDirWithLinuxName(const std::string& dir,
-                                                  const std::string& base) {
-  if (auto p = FindInDir(dir, base)) return p;
-  const size_t dot = base.rfind('.');
-  if (dot != std::string::npos) {
-    const std::string ext = base.substr(dot);
-    if (strcasecmp(ext.c_str(), ".exe") == 0 || strcasecmp(ext.c_str(), ".com") == 0)
-      return FindInDir(dir, base.substr(0, dot));
+// The program in one directory, by the DOS rules with the Linux plain name last.
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& base) {
+  const bool has_extension = base.find('.') != std::string::npos;
+  if (has_extension) {
+    const bool batch = HasExtension(base, ".BAT");
+    if (auto p = FindInDir(dir, base, batch ? IsRegularFile : IsExecutableFile)) return p;
+    if (HasExtension(base, ".EXE") || HasExtension(base, ".COM"))
+      return FindInDir(dir, base.substr(0, base.size() - 4), IsExecutableFile);
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (auto p = FindInDir(dir, base + ".COM", IsExecutableFile)) return p;
+  if (auto p = FindInDir(dir, base + ".EXE", IsExecutableFile)) return p;
+  if (auto p = FindInDir(dir, base + ".BAT", IsRegularFile)) return p;
+  return FindInDir(dir, base, IsExecutableFile);
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& t : texts) pointers.push_back(t.data());
+  pointers.push_back(nullptr);
+  return pointers;
 }
 
 }  // namespace
 
-std::optional<std::string> FindProgram(const std::string& name) {
-  if (name.empty()) return std::nullopt;
+std::optional<std::string> FindProgram(const std::string& raw_name) {
+  std::string name;
+  for (const char c : raw_name.substr(0, kMaxName)) {
+    if (c == ' ' || c == '\t') continue;
+    name.push_back(c == '\\' ? '/' : c);
+  }
+  if (name.empty() || name.back() == '/') return std::nullopt;
   const size_t slash = name.rfind('/');
   if (slash != std::string::npos)
-    return FindInDirWithLinuxName(name.substr(0, slash), name.substr(slash + 1));
-  if (auto p = FindInDirWithLinuxName("", name)) return p;
+    return FindInDirectory(slash == 0 ? "/" : name.substr(0, slash), name.substr(slash + 1));
+  if (auto p = FindInDirectory("", name)) return p;
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::nullopt;
-  std::string dirs = path;
+  const std::string dirs = path;
   size_t start = 0;
-  while (start <= dirs.size()) {
+  for (;;) {
     const size_t end = dirs.find(':', start);
     const std::string dir = dirs.substr(start, end == std::string::npos ? end : end - start);
     if (!dir.empty()) {
-      if (auto p = FindInDirWithLinuxName(dir, name)) return p;
+      if (auto p = FindInDirectory(dir, name)) return p;
     }
     if (end == std::string::npos) break;
     start = end + 1;
@@ -86,37 +114,42 @@ std::vector<std::string> SplitTail(const std::string& tail) {
   return args;
 }
 
-std::optional<int> StartProgram(const std::string& name, const std::string& tail,
-                                const std::vector<std::pair<std::string, std::string>>& env) {
-  const std::optional<std::string> path = FindProgram(name);
-  if (!path) return std::nullopt;
-  std::vector<std::string> args = SplitTail(tail);
-  args.insert(args.begin(), *path);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
+std::optional<int> RunAndWait(const std::string& path, const std::vector<std::string>& args,
+                              const Environment& env) {
+  std::vector<std::string> argv_text = args;
+  argv_text.insert(argv_text.begin(), path);
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const char* eq = std::strchr(*e, '=');
     const std::string key = eq ? std::string(*e, static_cast<size_t>(eq - *e)) : *e;
-    bool replaced = false;
-    for (const auto& [k, v] : env) replaced |= k == key;
+    const bool replaced =
+        std::any_of(env.begin(), env.end(), [&](const auto& kv) { return kv.first == key; });
     if (!replaced) env_text.emplace_back(*e);
   }
   for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (std::string& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> argv = Pointers(argv_text);
+  std::vector<char*> envp = Pointers(env_text);
 
   pid_t pid = 0;
-  if (posix_spawn(&pid, path->c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
     return std::nullopt;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return std::nullopt;
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::optional<int> StartProgram(const std::string& name, const std::string& tail,
+                                const Environment& env) {
+  const std::optional<std::string> path = FindProgram(name);
+  if (!path) return std::nullopt;
+  std::vector<std::string> args = SplitTail(tail.substr(0, kMaxTail));
+  if (HasExtension(*path, ".BAT")) {
+    args.insert(args.begin(), *path);
+    return RunAndWait("/bin/sh", args, env);
+  }
+  return RunAndWait(*path, args, env);
 }
 
 }  // namespace pw::platform
