@@ -1,0 +1,47 @@
+// The note record files of planwick (day notes, the free note, the reminders) and the one
+// record buffer through which every access to them passes. A screen operation opens a file,
+// reads or writes one record or loops over them, and closes it again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "notes/note_record.h"
+#include "notes/record_file.h"
+
+namespace pw::notes {
+
+// The names as the screens spell them; any spelling finds the file, as on DOS.
+inline constexpr const char* kAppointmentFile = "HAPPOINT.DAT";
+inline constexpr const char* kNoteFile = "Hnote.dat";
+inline constexpr const char* kReminderFile = "HREMIND.DAT";
+
+struct NoteFiles {
+  // Every read fills it, every write stores it; it keeps its content between screens.
+  NoteRecord NoteBuffer;
+  // Records of the file counted last.
+  int32_t NoteRecordCount = 0;
+
+  // Opens an existing note file; never creates one. A failed open shows only in the
+  // operations that follow. Throws platform::RuntimeError when the size of the opened file
+  // cannot be had.
+  void OpenNoteFile(const std::string& name);
+  // Sets NoteRecordCount to the whole records in the file; on failure it keeps its value and
+  // the failure is pending.
+  void CountNoteRecords();
+  // Reads record n into NoteBuffer; on failure NoteBuffer is unchanged and the failure is
+  // pending.
+  void ReadNoteRecord(int32_t n);
+  // Writes NoteBuffer as record n (n equal to the count appends); throws
+  // platform::RuntimeError on any failure.
+  void WriteNoteRecord(int32_t n);
+  // Writes NoteBuffer as a new last record; a failure is ignored and the record lost.
+  void AppendNoteRecord();
+  void CloseNoteFile();
+  // The pending DOS error number of the last failed operation (0 = none); asking clears it.
+  int IoResult() { return file.IoResult(); }
+
+  RecordFile file{NoteRecord::kSize};
+};
+
+}  // namespace pw::notes

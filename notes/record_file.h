@@ -1,0 +1,59 @@
+// A data file of fixed-size records in the current directory, opened for one screen operation
+// and closed again, read and written one record a call at the record's place. Reads, counts
+// and appends that fail leave a DOS error number pending for the caller to test; a write that
+// fails ends the program with the run-time error, as does a failed size query after an open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pw::notes {
+
+class RecordFile {
+ public:
+  explicit RecordFile(size_t record_size) : record_size_(record_size), scratch_(record_size) {}
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens the existing file `name` (matched case-blind) for reading and writing; never
+  // creates it. A failed open is not reported: the pending status is cleared, and the
+  // operations that follow fail. A file already open is closed first.
+  void Open(const std::string& name);
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Whole records in the file (a trailing part of a record is not one); nullopt when the
+  // file is not open or its size cannot be had, with the error pending.
+  std::optional<int32_t> Count();
+
+  // Reads record n into `out` (record_size bytes). On failure (not open, no complete record
+  // n) `out` keeps its content, the error is pending and false is returned.
+  bool Read(int32_t n, std::span<uint8_t> out);
+
+  // Writes record n; n equal to the record count appends. Throws platform::RuntimeError when
+  // the file is not open, n lies beyond the end or the write fails.
+  void Write(int32_t n, std::span<const uint8_t> record);
+
+  // Writes a new last record after the whole records. A failure is only left pending.
+  void Append(std::span<const uint8_t> record);
+
+  // Closes the file; closing a file that is not open leaves "file not open" pending.
+  void Close();
+
+  // The pending DOS error number (0 = none), cleared by asking.
+  int IoResult();
+
+ private:
+  void Fail(int code);
+
+  size_t record_size_;
+  std::vector<uint8_t> scratch_;  // a record read aside
+  int fd_ = -1;
+  int pending_ = 0;
+};
+
+}  // namespace pw::notes
