@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "calculator/calculator.h"
 #include "screenkit/kit.h"
 
 namespace pw::shell {
@@ -32,6 +33,8 @@ struct Planwick {
   bool PhoneLogActive = false;  // a dialed call is running
   // The date key text DateKey built last.
   std::string date_key;
+  // The calculator keeps its pending operator between openings.
+  calculator::CalculatorState calculator;
 };
 
 }  // namespace pw::shell

@@ -18,6 +18,10 @@ void PlanwickModules::Backup() { BackupDataFiles(pw_.kit); }
 
 void PlanwickModules::DosPrompt() { shell::DosPrompt(pw_.kit); }
 
+void PlanwickModules::Calculator() {
+  calculator::RunCalculator(pw_.kit, pw_.calculator, kBannerLine);
+}
+
 void RunPlanwick(Planwick& pw) {
   screenkit::Kit& kit = pw.kit;
   // Every missing data file and a default settings file are made before anything is read.

@@ -15,6 +15,7 @@ class PlanwickModules : public Modules {
   void Run(const std::string& name, const std::string& tail) override;
   void Backup() override;
   void DosPrompt() override;
+  void Calculator() override;
 
  private:
   Planwick& pw_;
