@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "screenkit/clock.h"
+#include "screenkit/printer.h"
 
 namespace pw::screenkit {
 namespace {
@@ -45,12 +46,14 @@ void MouseRead(Kit& kit) {
 }
 
 void WaitKey(Kit& kit) {
+  FlushPrinter(kit);  // what was printed goes out as one job before the program waits
   const platform::KeyStroke k = kit.platform.input.ReadKey();
   kit.input.Key = k.ch;
   kit.input.ExtKey = k.scan;
 }
 
 void WaitEvent(Kit& kit) {
+  FlushPrinter(kit);  // what was printed goes out as one job before the program waits
   InputState& in = kit.input;
   platform::Input& input = kit.platform.input;
   in.MouseButtons = 0;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "screenkit/graph.h"
 #include "screenkit/settings.h"
 
@@ -34,12 +36,21 @@ struct KitVariant {
   int clock_y = 3;
   bool show_clock = true;  // false: WaitEvent never draws the clock
   bool use_mouse = true;   // false: the program never polls the mouse
+  int printer_box_x = 100;  // left edge of the printer error box (the labeler's is wider)
 };
 
 // Passes WaitEvent counts before the screen saver starts.
 inline constexpr uint32_t kScreenSaverPasses = 2'000'000;
 // Free memory the screen saver needs for its two saved strips, with the margin it keeps.
 inline constexpr uint32_t kScreenSaverMinFree = 113'000;
+
+// Today's date as DateHeader last read it; the calendar moves it while the user browses.
+struct CurrentDate {
+  uint16_t Year = 1980;
+  uint16_t Month = 1;
+  uint16_t Day = 1;
+  uint16_t DayOfWeek = 2;  // 0 = Sunday
+};
 
 struct Kit {
   Kit(platform::Platform& p, KitVariant v = {});
@@ -62,6 +73,14 @@ struct Kit {
   uint32_t free_memory = 512 * 1024;
 
   std::mt19937 random;
+
+  // The start of HELP.DAT (at most 9001 bytes), loaded once by LoadHelp.
+  std::string help_text;
+  CurrentDate date;
+  // The printer, made on first use; the status byte CheckPrinter read last, and its error flag.
+  std::unique_ptr<platform::Printer> printer;
+  uint8_t PrinterStatus = 0;
+  bool PrinterError = false;
 
   // Where the console routines write next (rows and columns from 1).
   int console_row = 1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "screenkit/printer.h"
 
 namespace pw::screenkit {
 
@@ -51,9 +52,11 @@ int RunGraphicalProgram(const KitVariant& variant, const std::function<void(Kit&
   Kit kit(backend->Get(), variant);
   try {
     body(kit);
+    FlushPrinter(kit);  // the last print command's job, before the program ends
     CloseScreen(kit);
     return 0;
   } catch (const platform::Halt& halt) {
+    FlushPrinterAtHalt(kit);
     CloseScreen(kit);
     return halt.exit_code;
   } catch (const platform::RuntimeError& error) {

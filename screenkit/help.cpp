@@ -1,0 +1,109 @@
+#include "screenkit/help.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "screenkit/console.h"
+#include "screenkit/events.h"
+#include "screenkit/primitives.h"
+
+namespace pw::screenkit {
+namespace {
+
+constexpr char kMarker = '$';
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+constexpr size_t kBlockSize = 128;
+constexpr int kLeft = 50;
+constexpr int kTop = 50;
+constexpr int kLineStep = 9;
+constexpr int kCharStep = 8;
+
+// An open regular file, or -1; a directory of that name counts as no file, as under DOS.
+int OpenHelpFile() {
+  const int fd = open(platform::FindFile("HELP.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads in 128-byte blocks until the buffer is full or the file ends.
+std::string ReadHelpFile(int fd) {
+  std::string text;
+  char block[kBlockSize];
+  while (text.size() < kHelpBufferSize) {
+    const ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      close(fd);
+      throw platform::RuntimeError{err == EISDIR ? platform::kDiskReadError
+                                                 : platform::DosErrorFromErrno(err)};
+    }
+    if (n == 0) break;
+    text.append(block, std::min(static_cast<size_t>(n), kHelpBufferSize - text.size()));
+  }
+  close(fd);
+  return text;
+}
+
+void ReportMissing(Kit& kit) {
+  ConsoleGotoXY(kit, 16, 12);
+  ConsoleWrite(kit, "HELP.DAT FILE NOT FOUND IN CURRENT DIRECTORY");
+  ConsoleGotoXY(kit, 16, 14);
+  ConsoleWrite(kit, "     HELP SCREENS WILL NOT BE AVAILABLE");
+  ConsoleGotoXY(kit, 16, 16);
+  ConsoleWrite(kit, "       PRESS ANY KEY TO CONTINUE");
+  WaitEvent(kit);
+}
+
+}  // namespace
+
+void LoadHelp(Kit& kit) {
+  const int fd = OpenHelpFile();
+  if (fd < 0) {
+    kit.help_text.assign(kHelpBufferSize, kMarker);
+    ReportMissing(kit);
+    return;
+  }
+  kit.help_text = ReadHelpFile(fd);
+}
+
+void ShowHelp(Kit& kit, int page) {
+  const std::string& text = kit.help_text;
+  // The page starts four bytes after its marker; without that marker it is an empty panel.
+  size_t p = text.size();
+  int markers = 0;
+  for (size_t i = 0; i < text.size() && page > 0; ++i) {
+    if (text[i] == kMarker && ++markers == page) {
+      p = i + 4;
+      break;
+    }
+  }
+  DrawPanel(kit, 40, 40, 560, 250);
+  kit.graph.SetColor(0);
+  int x = kLeft, y = kTop;
+  // The text ends at the next marker, or where the loaded text ends.
+  while (p < text.size() && text[p] != kMarker) {
+    if (text[p] == kCR) {
+      y += kLineStep;
+      x = kLeft;
+      if (++p == text.size()) break;
+    }
+    if (text[p] != kLF) kit.graph.OutTextXY(x, y, std::string_view(&text[p], 1));
+    ++p;
+    x += kCharStep;
+  }
+}
+
+}  // namespace pw::screenkit
