@@ -1,6 +1,7 @@
 #include "shell/main_screen.h"
 
 #include "screenkit/clock.h"
+#include "screenkit/date_header.h"
 #include "screenkit/primitives.h"
 
 namespace pw::shell {
@@ -76,6 +77,7 @@ void DrawMainScreen(Kit& kit) {
   g.OutTextXY(250, 4, " [MAIN SCREEN]");
   g.SetColor(0);
   screenkit::ShowClock(kit, 525, 3, false);
+  screenkit::DateHeader(kit, 135, 4);
 }
 
 }  // namespace pw::shell

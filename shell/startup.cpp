@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "screenkit/events.h"
+#include "screenkit/help.h"
 #include "screenkit/screen.h"
 #include "shell/backup.h"
 #include "shell/main_loop.h"
@@ -18,6 +19,8 @@ void PlanwickModules::Backup() { BackupDataFiles(pw_.kit); }
 
 void PlanwickModules::DosPrompt() { shell::DosPrompt(pw_.kit); }
 
+void PlanwickModules::Help(int page) { screenkit::ShowHelp(pw_.kit, page); }
+
 void PlanwickModules::Calculator() {
   calculator::RunCalculator(pw_.kit, pw_.calculator, kBannerLine);
 }
@@ -27,6 +30,7 @@ void RunPlanwick(Planwick& pw) {
   // Every missing data file and a default settings file are made before anything is read.
   StartChild(kit, "Pwfile.exe", "", false);
   screenkit::OpenScreen(kit);
+  screenkit::LoadHelp(kit);
   screenkit::LoadSettings(kit);
   kit.graph.SetPalette(2, kit.colours.Palette2Colour);
   kit.graph.SetFillStyle(screenkit::kSolidFill, kit.colours.BackColour);

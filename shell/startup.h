@@ -16,6 +16,7 @@ class PlanwickModules : public Modules {
   void Backup() override;
   void DosPrompt() override;
   void Calculator() override;
+  void Help(int page) override;
 
  private:
   Planwick& pw_;

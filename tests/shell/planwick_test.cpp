@@ -17,6 +17,11 @@ const std::string kPlanwick = std::string(PW_BUILD_DIR) + "/bin/planwick";
 
 class PlanwickTest : public ::testing::Test {
  protected:
+  // The data directory holds the help file we ship, as ./run puts it there.
+  void SetUp() override {
+    std::filesystem::copy_file(std::string(PW_SOURCE_DIR) + "/data/HELP.DAT", dir.File("HELP.DAT"));
+  }
+
   testing::ProgramRun Run(const std::string& script,
                           std::vector<std::pair<std::string, std::string>> env = {}) {
     WriteFile(dir.File("script.txt"), script);
@@ -131,6 +136,29 @@ TEST_F(PlanwickTest, AStartedProgramReadsOnInTheSameScript) {
   ASSERT_NE(b, std::string::npos) << log;
   // Back in planwick, the main screen is drawn again before the last Esc ends it.
   EXPECT_NE(log.find("[MAIN SCREEN]", b), std::string::npos);
+}
+
+TEST_F(PlanwickTest, HelpShowsPageOneAndTheTitleBarShowsTheDate) {
+  // The event that closes the help page goes on through the rules with its key cleared.
+  const testing::ProgramRun run = Run("key h\nkey Esc\nkey Esc\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = Log();
+  EXPECT_NE(log.find("text 218 59 0 P\n"), std::string::npos) << log;  // the page's heading
+  EXPECT_NE(log.find("text 55 4 0 WENDESDAY\ntext 165 4 0 16\ntext 185 4 0 2026\n"
+                     "text 135 4 0 DEC\n"),
+            std::string::npos);
+  EXPECT_EQ(log.find("HELP.DAT FILE NOT FOUND"), std::string::npos);
+}
+
+TEST_F(PlanwickTest, WithoutAHelpFileItSaysSoWaitsForAKeyAndHelpIsEmpty) {
+  std::filesystem::remove(dir.File("HELP.DAT"));
+  const testing::ProgramRun run = Run("key x\nkey h\nkey Esc\nkey Esc\n");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = Log();
+  const size_t message = log.find("console 12 16 HELP.DAT FILE NOT FOUND IN CURRENT DIRECTORY\n");
+  ASSERT_NE(message, std::string::npos) << log;
+  EXPECT_LT(message, log.find("[MAIN SCREEN]"));
+  EXPECT_EQ(log.find("text 218 59 0 P\n"), std::string::npos);
 }
 
 }  // namespace
