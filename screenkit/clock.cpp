@@ -6,7 +6,9 @@
 namespace pw::screenkit {
 namespace {
 
-void ClearClockBox(Kit& kit, int x, int y) { FillBox(kit, x - 5, y, x + 70, y + 8, 0, 7, 1); }
+void ClearClockBox(Kit& kit, int x, int y) {
+  FillBox(kit, x - 5, y, x + 70, y + 8, 0, 7, 1);
+}
 
 // The hour on the 12-hour clock with its ":" and "AM" or "PM".
 void DrawHour(Kit& kit, int x, int y, int hour) {
@@ -34,6 +36,10 @@ void UpdateClock(Kit& kit, int x, int y, bool skip) {
   t = kit.platform.clock.Now();
   if (t.hour > 11) DrawHour(kit, x, y, t.hour);
   // The driver's own calls: the pointer is hidden while the minute is drawn.
+  if (!kit.variant.clock_hides_pointer) {
+    kit.graph.OutTextXY(x + 25, y + 1, TwoDigits(t.minute));
+    return;
+  }
   MouseHide(kit);
   kit.graph.OutTextXY(x + 25, y + 1, TwoDigits(t.minute));
   kit.platform.clock.Delay(10);

@@ -17,8 +17,8 @@ uint32_t PassesUntilClockTurns(Kit& kit) {
   const platform::DateTime t = kit.platform.clock.Now();
   const int64_t ms_into_minute = int64_t{t.second} * 1000 + int64_t{t.hundredths} * 10;
   const int64_t ms_to_wake = 60'000 - ms_into_minute + 20;
-  const int64_t passes = (ms_to_wake * 1'000'000 + platform::kIdlePassNs - 1) /
-                         platform::kIdlePassNs;
+  const int64_t passes =
+      (ms_to_wake * 1'000'000 + platform::kIdlePassNs - 1) / platform::kIdlePassNs;
   return static_cast<uint32_t>(std::clamp<int64_t>(passes, 1, 1'000'000'000));
 }
 
@@ -80,12 +80,13 @@ void WaitEvent(Kit& kit) {
     // never past the screen saver's count or the next turn of the clock.
     uint32_t max_passes = idle_count < kScreenSaverPasses ? kScreenSaverPasses - idle_count
                                                           : std::numeric_limits<uint32_t>::max();
-    if (!skip_clock && !kit.ClockFrozen) max_passes = std::min(max_passes, PassesUntilClockTurns(kit));
+    if (!skip_clock && !kit.ClockFrozen)
+      max_passes = std::min(max_passes, PassesUntilClockTurns(kit));
     const uint32_t before = idle_count;
     idle_count += input.IdleWait(max_passes);
     if (before < kScreenSaverPasses && idle_count == kScreenSaverPasses) {
       ScreenSaver(kit);
-      ShowClock(kit, cx, cy, skip_clock);
+      if (kit.variant.clock_after_saver) ShowClock(kit, cx, cy, skip_clock);
     }
   }
   if (kit.MousePresent) MouseHide(kit);

@@ -32,11 +32,16 @@ inline constexpr uint8_t kScanF1 = 59;
 // Where one program's copy of the kit differs from the others.
 struct KitVariant {
   std::string settings_name = "PWPLUS.cfg";  // the spelling this program opens the settings by
-  int clock_x = 525;                          // where WaitEvent keeps the clock
+  int clock_x = 525;                         // where WaitEvent keeps the clock
   int clock_y = 3;
-  bool show_clock = true;  // false: WaitEvent never draws the clock
-  bool use_mouse = true;   // false: the program never polls the mouse
+  bool show_clock = true;   // false: WaitEvent never draws the clock
+  bool use_mouse = true;    // false: the program never polls the mouse
   int printer_box_x = 100;  // left edge of the printer error box (the labeler's is wider)
+  // The year view's copy of the kit draws a few things its own way.
+  int panel_face_extra = 1;                      // DrawPanel's face ends at x + w + this
+  int title_highlights[4] = {45, 46, 600, 601};  // DrawTitleBar's white strips, from x
+  bool clock_hides_pointer = true;  // UpdateClock hides the pointer for the minutes, 10 ms
+  bool clock_after_saver = true;    // WaitEvent redraws the clock when the saver ends
 };
 
 // Passes WaitEvent counts before the screen saver starts.

@@ -35,7 +35,7 @@ void DrawPanel(Kit& kit, int x, int y, int w, int h) {
   SolidBar(g, x, y + 11, r + 3, y + 13, 15);
   SolidBar(g, r + 2, y + 13, r + 4, b + 2, 8);
   SolidBar(g, x + 2, b, r + 4, b + 3, 8);
-  SolidBar(g, x + 3, y + 13, r + 1, b, 7);
+  SolidBar(g, x + 3, y + 13, r + kit.variant.panel_face_extra, b, 7);
   g.SetColor(8);
   g.Line(r + 4, y + 10, r + 4, y + 12);
   g.Line(r + 3, y + 11, r + 3, y + 12);
@@ -54,8 +54,9 @@ void DrawTitleBar(Kit& kit, int x, int y) {
   SolidBar(g, x + 595, y + 2, x + 597, y + 12, 8);
   SolidBar(g, x + 44, y, x + 44, y + 13, 0);
   SolidBar(g, x + 598, y - 2, x + 598, y + 13, 0);
-  SolidBar(g, x + 45, y + 1, x + 46, y + 11, 15);
-  SolidBar(g, x + 600, y + 1, x + 601, y + 11, 15);
+  const int* strips = kit.variant.title_highlights;
+  SolidBar(g, x + strips[0], y + 1, x + strips[1], y + 11, 15);
+  SolidBar(g, x + strips[2], y + 1, x + strips[3], y + 11, 15);
   g.SetColor(8);
   for (const int column : {638, 639, 598, 597, 42, 43}) g.Line(column, y, column, y + 8);
 }
@@ -129,8 +130,7 @@ void Beep(Kit& kit) {
 void PaintBackground(Kit& kit, int x1, int y1, int x2, int y2) {
   kit.graph.SetPalette(2, kit.colours.Palette2Colour);
   kit.graph.SetFillStyle(kSolidFill, kit.colours.BackColour);
-  FillBox(kit, x1, y1, x2, y2, kit.colours.BackPenColour, kit.colours.BackColour,
-          kit.back_pattern);
+  FillBox(kit, x1, y1, x2, y2, kit.colours.BackPenColour, kit.colours.BackColour, kit.back_pattern);
 }
 
 }  // namespace pw::screenkit
