@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calculator/calculator.h"
+#include "notes/notes_state.h"
 #include "screenkit/kit.h"
 
 namespace pw::shell {
@@ -35,6 +36,8 @@ struct Planwick {
   std::string date_key;
   // The calculator keeps its pending operator between openings.
   calculator::CalculatorState calculator;
+  // The note files' shared buffer, the calendar's day keys and the day-note clipboard.
+  notes::NotesState notes;
 };
 
 }  // namespace pw::shell

@@ -8,13 +8,8 @@
 
 namespace pw::shell {
 
-// Starts `name` with `tail` and waits; false when it could not be started. Graphics are left
-// before and entered again after only when `graphics` is set.
-bool StartChild(screenkit::Kit& kit, const std::string& name, const std::string& tail,
-                bool graphics);
-
-// RunProgram: StartChild with graphics, then LoadSettings, the background pattern and the main
-// screen drawn again.
+// RunProgram: screenkit::StartChild with graphics, then LoadSettings, the background pattern and
+// the main screen drawn again.
 void RunProgram(screenkit::Kit& kit, const std::string& name, const std::string& tail);
 
 }  // namespace pw::shell

@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "screenkit/events.h"
+#include "screenkit/launch.h"
 #include "screenkit/help.h"
 #include "screenkit/screen.h"
 #include "shell/backup.h"
@@ -28,7 +29,7 @@ void PlanwickModules::Calculator() {
 void RunPlanwick(Planwick& pw) {
   screenkit::Kit& kit = pw.kit;
   // Every missing data file and a default settings file are made before anything is read.
-  StartChild(kit, "Pwfile.exe", "", false);
+  screenkit::StartChild(kit, "Pwfile.exe", "", false);
   screenkit::OpenScreen(kit);
   screenkit::LoadHelp(kit);
   screenkit::LoadSettings(kit);
