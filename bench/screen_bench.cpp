@@ -35,17 +35,22 @@ void BM_DrawMainScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMainScreen)->Unit(benchmark::kMicrosecond);
 
-// planwick from its start to the first wait for input after the main screen is drawn: the
-// empty script ends it there.
-void BM_PlanwickStartToFirstFrame(benchmark::State& state) {
-  const std::string dir = std::filesystem::temp_directory_path() / "planwick-bench-start";
+// Runs the built planwick headless in a data directory with our help file, on `script`,
+// until it ends with `expected_exit`; the time is the whole process.
+void RunPlanwickScript(benchmark::State& state, const std::string& name, const std::string& script,
+                       int expected_exit) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("planwick-bench-" + name);
   std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/empty.txt").close();
+  std::filesystem::copy_file(std::string(PW_SOURCE_DIR) + "/data/HELP.DAT", dir + "/HELP.DAT",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir + "/script.txt") << script;
+  const std::string bin = std::string(PW_BUILD_DIR) + "/bin";
+  setenv("PATH", (bin + ":" + std::getenv("PATH")).c_str(), 1);
   setenv("PLANWICK_VIDEO", "headless", 1);
-  setenv("PLANWICK_SCRIPT", (dir + "/empty.txt").c_str(), 1);
+  setenv("PLANWICK_SCRIPT", (dir + "/script.txt").c_str(), 1);
   unsetenv("PLANWICK_SCRIPT_FD");
   unsetenv("PLANWICK_TEXTLOG");
-  std::string program = std::string(PW_BUILD_DIR) + "/bin/planwick";
+  std::string program = bin + "/planwick";
   char* argv[] = {program.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -58,14 +63,28 @@ void BM_PlanwickStartToFirstFrame(benchmark::State& state) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 99) {
-      state.SkipWithError("planwick did not end at its first wait");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_exit) {
+      state.SkipWithError("planwick did not end as the script expects");
       break;
     }
   }
   posix_spawn_file_actions_destroy(&actions);
 }
+
+// planwick from its start (with Pwfile) to its first wait for input after the main screen is
+// drawn: the empty script ends it there.
+void BM_PlanwickStartToFirstFrame(benchmark::State& state) {
+  RunPlanwickScript(state, "start", "", 99);
+}
 BENCHMARK(BM_PlanwickStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The same start, then "y": months starts, draws its first frame and is left with Esc, and
+// planwick redraws its main screen and ends at its next wait. Less the start above, this is
+// the round trip from the key to the redrawn main screen.
+void BM_PlanwickYearViewRoundTrip(benchmark::State& state) {
+  RunPlanwickScript(state, "months", "key y\nkey Esc\n", 99);
+}
+BENCHMARK(BM_PlanwickYearViewRoundTrip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

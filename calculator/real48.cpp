@@ -166,7 +166,10 @@ std::string FormatFixed(Real48 value, int width, int decimals) {
   std::string text;
   if (value.IsZero()) {
     text = "0";
-    if (decimals > 0) text += "." + std::string(static_cast<size_t>(decimals), '0');
+    if (decimals > 0) {
+      text.push_back('.');
+      text.append(static_cast<size_t>(decimals), '0');
+    }
   } else {
     const Parts p = Unpack(value);
     const int scale = p.exponent - kScaleOffset;

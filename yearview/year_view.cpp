@@ -33,8 +33,8 @@ constexpr uint8_t kScanPgUp = 73;
 constexpr uint8_t kScanPgDn = 81;
 
 std::string RightAligned3(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%3d", n);
+  std::string text = std::to_string(n);
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
   return text;
 }
 
