@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "notes/notes_screen.h"
+#include "notes/reminders.h"
 #include "screenkit/events.h"
 #include "screenkit/launch.h"
 #include "screenkit/help.h"
@@ -7,6 +9,7 @@
 #include "shell/backup.h"
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
+#include "shell/password.h"
 #include "shell/run_program.h"
 #include "shell/temp_file.h"
 
@@ -22,6 +25,12 @@ void PlanwickModules::DosPrompt() { shell::DosPrompt(pw_.kit); }
 
 void PlanwickModules::Help(int page) { screenkit::ShowHelp(pw_.kit, page); }
 
+void PlanwickModules::Notes() { notes::RunNotes(pw_.kit, pw_.notes.files, kBannerLine); }
+
+void PlanwickModules::Reminders() {
+  notes::RunReminders(pw_.kit, pw_.notes.files, kBannerLine);
+}
+
 void PlanwickModules::Calculator() {
   calculator::RunCalculator(pw_.kit, pw_.calculator, kBannerLine);
 }
@@ -36,6 +45,10 @@ void RunPlanwick(Planwick& pw) {
   kit.graph.SetPalette(2, kit.colours.Palette2Colour);
   kit.graph.SetFillStyle(screenkit::kSolidFill, kit.colours.BackColour);
   WriteTempFile();
+  if (!kit.settings.Password.empty()) {
+    DrawMainScreen(kit);
+    CheckPassword(kit);
+  }
   screenkit::MouseReset(kit);
   if (kit.settings.MouseOff == 1) kit.MousePresent = false;
   DrawMainScreen(kit);

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/password_hash.h"
+#include "screenkit/settings.h"
+#include "tests/support/run_program.h"
+
+namespace pw::shell {
+namespace {
+
+TEST(PasswordHash, OnlyTheSameBytesMatch) {
+  const std::optional<std::string> stored = platform::HashPassword("secret");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->rfind("$y$", 0), 0u) << *stored;
+  EXPECT_EQ(stored->find("secret"), std::string::npos);
+  EXPECT_NE(*platform::HashPassword("secret"), *stored) << "every hash has its own salt";
+  EXPECT_TRUE(platform::PasswordMatches(*stored, "secret"));
+  for (const char* wrong : {"", "Secret", "secre", "secret\r", "secret\b"})
+    EXPECT_FALSE(platform::PasswordMatches(*stored, wrong)) << wrong;
+
+  // Clicks and extended keys put 255 and 0 into a password; they are kept.
+  const std::string odd("a\0\xff", 3);
+  const std::string odd_stored = *platform::HashPassword(odd);
+  EXPECT_TRUE(platform::PasswordMatches(odd_stored, odd));
+  EXPECT_FALSE(platform::PasswordMatches(odd_stored, "a"));
+  EXPECT_FALSE(platform::PasswordMatches(odd_stored, std::string("a\0", 2)));
+
+  // A stored form that is no hash never lets anyone in.
+  for (const char* bad : {"secret", "", "$", "$y$", "*0", "$1$"})
+    EXPECT_FALSE(platform::PasswordMatches(bad, "secret")) << bad;
+}
+
+class PasswordRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(std::string(PW_SOURCE_DIR) + "/data/HELP.DAT", dir.File("HELP.DAT"));
+    std::string cfg;
+    for (int i = 0; i < 19; ++i) {
+      cfg += (i == 2 ? *platform::HashPassword("secret")
+                     : std::string(screenkit::kDefaultSettingsLines[i])) +
+             "\r\n";
+    }
+    testing::WriteFile(dir.File("PWPLUS.CFG"), cfg);
+  }
+  testing::ProgramRun Run(const std::string& script) {
+    testing::WriteFile(dir.File("script.txt"), script);
+    return testing::RunIn(dir.path().string(), std::string(PW_BUILD_DIR) + "/bin/planwick",
+                          {{"PLANWICK_VIDEO", "headless"},
+                           {"PLANWICK_SCRIPT", "script.txt"},
+                           {"PLANWICK_CLOCK", "2026-12-16T09:41:30"},
+                           {"PLANWICK_TEXTLOG", "text.log"}});
+  }
+  testing::TempDir dir;
+};
+
+TEST_F(PasswordRun, TheRightPasswordLetsTheUserInAndAnythingElseEndsPlanwick) {
+  struct Case {
+    const char* script;
+    bool admitted;  // then planwick waits in its main loop until the script runs out
+  };
+  const Case cases[] = {
+      {"type secret\nkey Enter\n", true},
+      {"type secrex\nkey Backspace\ntype t\nkey Enter\n", false},
+      {"key Enter\n", false},
+      {"type secre\nkey Enter\n", false},
+      // The mouse is reset only after the password, so a click is no event yet.
+      {"type secret\nclick 300 200\nkey Enter\n", true},
+      {"type secret\nkey F1\nkey Enter\n", false},
+      {"type SECRET\nkey Enter\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::filesystem::remove(dir.File("text.log"));
+    const testing::ProgramRun run = Run(c.script);
+    EXPECT_EQ(run.exit_code, c.admitted ? 99 : 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    const std::string log = testing::ReadFile(dir.File("text.log"));
+    EXPECT_NE(log.find("text 166 155 0  PASSWORD :\n"), std::string::npos) << log;
+  }
+  const std::string log = testing::ReadFile(dir.File("text.log"));
+  // One star a typed character, ten pixels apart: "SECRET" drew six of them.
+  EXPECT_NE(log.find("text 310 155 0 *\n"), std::string::npos);
+  EXPECT_EQ(log.find("text 320 155 0 *\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pw::shell
