@@ -2,12 +2,26 @@
 // buffer, the calendar's table of day keys and the day-note clipboard.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "notes/note_files.h"
+#include "notes/note_record.h"
 
 namespace pw::notes {
 
+// How much of a heading the calendar keeps as a day key.
+inline constexpr size_t kDayKeyLength = 10;
+
 struct NotesState {
   NoteFiles files;  // files.NoteBuffer is the shared note record buffer
+  // Entry i holds the first 10 characters of the heading of record i of HAPPOINT.DAT, so an
+  // index found here is a record number. It grows with the file: every record has its entry.
+  std::vector<std::string> DayKeyTable;
+  // The text cells a Cut took, for a Paste on another day; all 0 until the first Cut.
+  std::array<uint8_t, NoteRecord::kBodyCells> NoteClipboard{};
 };
 
 }  // namespace pw::notes
