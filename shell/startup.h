@@ -17,6 +17,8 @@ class PlanwickModules : public Modules {
   void DosPrompt() override;
   void Calculator() override;
   void Help(int page) override;
+  void Notes() override;
+  void Reminders() override;
 
  private:
   Planwick& pw_;
