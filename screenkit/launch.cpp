@@ -1,5 +1,6 @@
 #include "screenkit/launch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,26 @@ bool StartChild(Kit& kit, const std::string& name, const std::string& tail, bool
   const bool started = platform::StartProgram(name, tail, env).has_value();
   if (graphics) OpenScreen(kit);
   return started;
+}
+
+namespace {
+
+// Pascal's Insert: positions count from 1, and one past the end or beyond appends.
+void InsertAt(std::string& s, const std::string& what, size_t position) {
+  const size_t index = position < 1 ? 0 : std::min(position - 1, s.size());
+  s.insert(index, what);
+}
+
+}  // namespace
+
+std::string AgendaDateTail(int year, int month) {
+  const std::string m = std::to_string(month);
+  const std::string y = std::to_string(year);
+  std::string tail = " ";
+  InsertAt(tail, m, m.size());
+  InsertAt(tail, " ", m.size());
+  InsertAt(tail, y, m.size());
+  return tail;
 }
 
 }  // namespace pw::screenkit

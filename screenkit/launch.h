@@ -14,4 +14,8 @@ namespace pw::screenkit {
 // and redraws its screen.
 bool StartChild(Kit& kit, const std::string& name, const std::string& tail, bool graphics);
 
+// The command tail of the schedule program "AGENDA.EXE" for a year and month: "1996 7 " for
+// months 1-9 and " 1996 10" for 10-12, as the tail has always been put together.
+std::string AgendaDateTail(int year, int month);
+
 }  // namespace pw::screenkit

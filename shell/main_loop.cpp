@@ -4,6 +4,8 @@
 #include <string>
 
 #include "screenkit/events.h"
+#include "screenkit/launch.h"
+#include "screenkit/primitives.h"
 #include "shell/main_screen.h"
 #include "shell/temp_file.h"
 
@@ -96,6 +98,11 @@ void Act(Planwick& pw, Action action) {
       m.Phonebook();
       break;
     case Action::kCalendar:
+      // Three beeps when the day note read last is the one of the day DateKey named last.
+      // An empty key names no day: a free record read last does not beep.
+      if (!pw.date_key.empty() && pw.notes.files.NoteBuffer.Heading.Text() == pw.date_key) {
+        for (int i = 0; i < 3; ++i) screenkit::Beep(kit);
+      }
       m.Calendar();
       break;
     case Action::kNotes:
@@ -159,22 +166,10 @@ void Act(Planwick& pw, Action action) {
   }
 }
 
-// Pascal's Insert: positions count from 1, and one past the end or beyond appends.
-void InsertAt(std::string& s, const std::string& what, size_t position) {
-  const size_t index = position < 1 ? 0 : std::min(position - 1, s.size());
-  s.insert(index, what);
-}
-
 }  // namespace
 
 std::string AgendaDateTail(int year, int month) {
-  const std::string m = std::to_string(month);
-  const std::string y = std::to_string(year);
-  std::string tail = " ";
-  InsertAt(tail, m, m.size());
-  InsertAt(tail, " ", m.size());
-  InsertAt(tail, y, m.size());
-  return tail;
+  return screenkit::AgendaDateTail(year, month);
 }
 
 bool IsExitEvent(const InputState& in) {

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "notes/calendar.h"
 #include "notes/notes_screen.h"
 #include "notes/reminders.h"
 #include "screenkit/events.h"
@@ -35,6 +36,10 @@ void PlanwickModules::Calculator() {
   calculator::RunCalculator(pw_.kit, pw_.calculator, kBannerLine);
 }
 
+void PlanwickModules::Calendar() {
+  notes::RunCalendar(pw_.kit, pw_.notes, pw_.date_key, kBannerLine);
+}
+
 void RunPlanwick(Planwick& pw) {
   screenkit::Kit& kit = pw.kit;
   // Every missing data file and a default settings file are made before anything is read.
@@ -51,6 +56,7 @@ void RunPlanwick(Planwick& pw) {
   }
   screenkit::MouseReset(kit);
   if (kit.settings.MouseOff == 1) kit.MousePresent = false;
+  notes::LoadDayKeys(pw.notes);
   DrawMainScreen(kit);
   RunMainLoop(pw);
 }

@@ -17,6 +17,7 @@ class PlanwickModules : public Modules {
   void DosPrompt() override;
   void Calculator() override;
   void Help(int page) override;
+  void Calendar() override;
   void Notes() override;
   void Reminders() override;
 
