@@ -32,6 +32,18 @@ bool IsReminderDue(std::string_view heading, int month, int day) {
   return m != 0 && d != 0 && m == month && d == day;
 }
 
+std::optional<int> FindDueReminder(NoteFiles& files, int month, int day) {
+  std::optional<int> due;
+  files.OpenNoteFile(kReminderFile);
+  for (int slot = 0; slot < kReminderSlots && !due; ++slot) {
+    files.ReadNoteRecord(slot);
+    if (files.IoResult() != 0) continue;
+    if (IsReminderDue(files.NoteBuffer.Heading.Text(), month, day)) due = slot;
+  }
+  files.CloseNoteFile();
+  return due;
+}
+
 void DrawReminderWindow(Kit& kit) {
   screenkit::Graph& g = kit.graph;
   screenkit::FillBox(kit, 50, 300, 600, 325, kit.colours.BackPenColour, kit.colours.BackColour,

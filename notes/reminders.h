@@ -5,6 +5,7 @@
 // onto another slot. The due test and the reminder window serve the start-up pop-up as well.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "notes/note_files.h"
@@ -21,6 +22,11 @@ inline constexpr int kReminderSlots = 15;
 // year is not part of a reminder: one due on 4 July is due every 4 July. An empty heading or
 // one of blanks (a deleted reminder) is never due.
 bool IsReminderDue(std::string_view heading, int month, int day);
+
+// The first of slots 0 to 14 of HREMIND.DAT whose reminder is due on the given month and day,
+// read through files.NoteBuffer (which then holds that reminder); nullopt when none is, or
+// when the file cannot be read. A slot that cannot be read is not due.
+std::optional<int> FindDueReminder(NoteFiles& files, int month, int day);
 
 // Draws the frame of the reminder window over the screen.
 void DrawReminderWindow(screenkit::Kit& kit);
