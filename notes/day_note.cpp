@@ -161,15 +161,23 @@ void DeleteDayNote(Calendar& cal) {
   screenkit::WaitEvent(kit);
   if (kit.input.Key != 'y' && kit.input.Key != 'Y') return;
   NoteFiles& f = cal.notes.files;
-  f.NoteBuffer.Heading.SetText("");
-  f.NoteBuffer.ClearBody();
   const std::string key = BuildDateKey(cal);
-  // Every record the table holds under the day's key becomes a free record.
+  // Every record the table holds under the day's key becomes a free record. The table may be
+  // older than the file (another program may have written it since), so a record is freed
+  // only while it still holds the day's note.
   f.OpenNoteFile("HAPPOINT.dat");
   const std::vector<std::string>& table = cal.notes.DayKeyTable;
   for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i] == key) f.WriteNoteRecord(static_cast<int32_t>(i));
+    if (table[i] != key) continue;
+    const auto n = static_cast<int32_t>(i);
+    f.ReadNoteRecord(n);
+    const bool still_the_days = f.IoResult() == 0 && f.NoteBuffer.Heading.Text() == key;
+    f.NoteBuffer.Heading.SetText("");
+    f.NoteBuffer.ClearBody();
+    if (still_the_days) f.WriteNoteRecord(n);
   }
+  f.NoteBuffer.Heading.SetText("");
+  f.NoteBuffer.ClearBody();
   f.CloseNoteFile();
   f.IoResult();
 }

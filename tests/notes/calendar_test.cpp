@@ -302,6 +302,19 @@ TEST(Calendar, EnterWithoutANoteTakesTheNextEvent) {
   EXPECT_EQ(run.date_key, "12/16/26");
 }
 
+TEST(Calendar, DeleteFreesOnlyRecordsThatStillHoldTheDaysNote) {
+  // The table was built before another program rewrote the file: its entry for the 16th now
+  // names the note of another day, which must survive.
+  CalendarRun run("key d\nkey y\nkey Esc", At(2026, 12, 16, 9, 0),
+                  {MakeRecord("12/16/26", {{1, "x"}}), MakeRecord("")});
+  const std::string rewritten =
+      Bytes({MakeRecord("12/20/26", {{1, "other"}}), MakeRecord("12/16/26", {{1, "y"}})});
+  WriteFile(run.hk.dir().File("HAPPOINT.DAT"), rewritten);
+  ASSERT_TRUE(run.Run());
+  EXPECT_TRUE(run.File() == rewritten);
+  EXPECT_EQ(run.notes.DayKeyTable, (std::vector<std::string>{"12/20/26", "12/16/26"}));
+}
+
 TEST(FindTodaysDayNote, FindsTheFirstRecordWithTodaysKey) {
   CalendarRun run("", At(2026, 12, 16, 9, 0),
                   {MakeRecord("12/15/26"), MakeRecord("12/16/26", {{1, "first"}}),

@@ -1,6 +1,6 @@
 // planwick as a user starts it, for the calendar and day note tests: the built program,
-// headless in a fresh directory with our HELP.DAT, driven by a script, with the suite's
-// programs on the PATH.
+// headless in a fresh directory with our HELP.DAT and no start-up pop-ups, driven by a
+// script, with the suite's programs on the PATH.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,13 @@ class PlanwickRun : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::copy_file(std::string(PW_SOURCE_DIR) + "/data/HELP.DAT", dir.File("HELP.DAT"));
+    // The default settings, but without the start-up pop-ups (line 15), so that a day note
+    // for today does not open the calendar before the script does.
+    std::string cfg;
+    for (const char* line : {"1", "0", "", " ", "0", "", "11", "2", "0", "7", "0", "7", "8", "0",
+                             "5", "1", "6", "0", "17"})
+      cfg += std::string(line) + "\r\n";
+    testing::WriteFile(dir.File("PWPLUS.cfg"), cfg);
   }
 
   testing::ProgramRun Run(const std::string& script,
