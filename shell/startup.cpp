@@ -11,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/main_screen.h"
 #include "shell/password.h"
+#include "shell/popups.h"
 #include "shell/run_program.h"
 #include "shell/temp_file.h"
 
@@ -57,6 +58,7 @@ void RunPlanwick(Planwick& pw) {
   screenkit::MouseReset(kit);
   if (kit.settings.MouseOff == 1) kit.MousePresent = false;
   notes::LoadDayKeys(pw.notes);
+  StartupPopups(pw);
   DrawMainScreen(kit);
   RunMainLoop(pw);
 }
