@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -63,6 +64,7 @@ int RecordFile::IoResult() {
 }
 
 void RecordFile::Open(const std::string& name) {
+  Forget();
   if (fd_ >= 0) close(fd_);
   pending_ = 0;
   fd_ = open(platform::FindFile(name).c_str(), O_RDWR | O_CLOEXEC);
@@ -100,22 +102,32 @@ bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
     Fail(platform::kDiskReadError);
     return false;
   }
-  // The record is read aside so that a short read leaves `out` as it was.
-  const ssize_t got =
-      ReadAt(fd_, scratch_, static_cast<off_t>(n) * static_cast<off_t>(record_size_));
-  if (got < 0) {
-    Fail(platform::DosErrorFromErrno(errno));
-    return false;
+  const off_t offset = static_cast<off_t>(n) * static_cast<off_t>(record_size_);
+  const bool held = ahead_length_ > 0 && offset >= ahead_start_ &&
+                    static_cast<size_t>(offset - ahead_start_) + record_size_ <= ahead_length_;
+  if (!held) {
+    // The block is read aside so that a short read leaves `out` as it was.
+    constexpr size_t kAheadBytes = 64 * 1024;
+    ahead_.resize(std::max(record_size_, kAheadBytes / record_size_ * record_size_));
+    Forget();
+    const ssize_t got = ReadAt(fd_, ahead_, offset);
+    if (got < 0) {
+      Fail(platform::DosErrorFromErrno(errno));
+      return false;
+    }
+    if (static_cast<size_t>(got) < record_size_) {
+      Fail(platform::kDiskReadError);
+      return false;
+    }
+    ahead_start_ = offset;
+    ahead_length_ = static_cast<size_t>(got);
   }
-  if (static_cast<size_t>(got) < record_size_) {
-    Fail(platform::kDiskReadError);
-    return false;
-  }
-  std::memcpy(out.data(), scratch_.data(), record_size_);
+  std::memcpy(out.data(), ahead_.data() + (offset - ahead_start_), record_size_);
   return true;
 }
 
 void RecordFile::Write(int32_t n, std::span<const uint8_t> record) {
+  Forget();
   if (fd_ < 0) throw platform::RuntimeError{platform::kFileNotOpen};
   struct stat st {};
   if (fstat(fd_, &st) != 0) platform::ThrowRuntimeError(errno);
@@ -130,6 +142,7 @@ void RecordFile::Write(int32_t n, std::span<const uint8_t> record) {
 }
 
 void RecordFile::Append(std::span<const uint8_t> record) {
+  Forget();
   if (fd_ < 0) {
     Fail(platform::kFileNotOpen);
     return;
@@ -145,6 +158,7 @@ void RecordFile::Append(std::span<const uint8_t> record) {
 }
 
 void RecordFile::Close() {
+  Forget();
   if (fd_ < 0) {
     Fail(platform::kFileNotOpen);
     return;

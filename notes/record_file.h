@@ -4,6 +4,8 @@
 // fails ends the program with the run-time error, as does a failed size query after an open.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,7 +17,7 @@ namespace pw::notes {
 
 class RecordFile {
  public:
-  explicit RecordFile(size_t record_size) : record_size_(record_size), scratch_(record_size) {}
+  explicit RecordFile(size_t record_size) : record_size_(record_size) {}
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -50,8 +52,14 @@ class RecordFile {
  private:
   void Fail(int code);
 
+  void Forget() { ahead_length_ = 0; }
+
   size_t record_size_;
-  std::vector<uint8_t> scratch_;  // a record read aside
+  // Records read ahead while the file is open, so that a loop over the records costs one
+  // read per block rather than one per record; any write or close forgets them.
+  std::vector<uint8_t> ahead_;
+  off_t ahead_start_ = 0;
+  size_t ahead_length_ = 0;
   int fd_ = -1;
   int pending_ = 0;
 };

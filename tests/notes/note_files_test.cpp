@@ -62,6 +62,30 @@ TEST_F(NoteFilesTest, AWrittenRecordHasTheFileLayoutAndReadsBackWhole) {
   EXPECT_EQ(files.NoteBuffer.Body[1500], 6);
 }
 
+TEST_F(NoteFilesTest, ReadsWithinOneOpenSeeWhatWasWrittenAndAppended) {
+  // Reads are served from a block read ahead; a write or an append must not leave it stale.
+  WriteFile(dir.File("HAPPOINT.DAT"), Image("1/1/95", "") + Image("1/2/95", ""));
+  files.OpenNoteFile("HAPPOINT.DAT");
+  files.ReadNoteRecord(0);
+  files.NoteBuffer.Heading.SetText("5/5/95");
+  files.WriteNoteRecord(1);
+  files.NoteBuffer.Heading.SetText("6/6/95");
+  files.AppendNoteRecord();
+  files.CountNoteRecords();
+  EXPECT_EQ(files.NoteRecordCount, 3);
+  files.ReadNoteRecord(1);
+  EXPECT_EQ(files.NoteBuffer.Heading.Text(), "5/5/95");
+  files.ReadNoteRecord(2);
+  EXPECT_EQ(files.NoteBuffer.Heading.Text(), "6/6/95");
+  files.ReadNoteRecord(0);
+  EXPECT_EQ(files.NoteBuffer.Heading.Text(), "1/1/95");
+  EXPECT_EQ(files.IoResult(), 0);
+  files.ReadNoteRecord(3);
+  EXPECT_NE(files.IoResult(), 0);
+  EXPECT_EQ(files.NoteBuffer.Heading.Text(), "1/1/95");
+  files.CloseNoteFile();
+}
+
 TEST_F(NoteFilesTest, ARecordReadAndWrittenBackKeepsTheBytesBehindItsHeading) {
   std::string body(1501, ' ');
   body[0] = 0;
