@@ -5,6 +5,7 @@
 
 #include "notes/calendar_month.h"
 #include "notes/day_note.h"
+#include "platform/pc_keys.h"
 #include "screenkit/events.h"
 #include "screenkit/help.h"
 #include "screenkit/launch.h"
@@ -49,14 +50,14 @@ constexpr int kNoBound = INT_MIN;
 
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanPgDn = 81;
+using platform::kScanDown;
+using platform::kScanEnd;
+using platform::kScanHome;
+using platform::kScanLeft;
+using platform::kScanPgDn;
+using platform::kScanPgUp;
+using platform::kScanRight;
+using platform::kScanUp;
 
 struct Rule {
   uint8_t key;   // a letter (either case), Enter or Esc; 0 with `scan` for an extended key

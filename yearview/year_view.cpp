@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pc_keys.h"
 #include "platform/posix/real_clock.h"
 #include "screenkit/clock.h"
 #include "screenkit/events.h"
@@ -29,8 +30,8 @@ struct WeekdayLetter {
 constexpr WeekdayLetter kWeekdayLetters[7] = {{"S", 18}, {"M", 36},  {"T", 51}, {"W", 69},
                                               {"T", 88}, {"F", 108}, {"S", 124}};
 
-constexpr uint8_t kScanPgUp = 73;
-constexpr uint8_t kScanPgDn = 81;
+using platform::kScanPgDn;
+using platform::kScanPgUp;
 
 std::string RightAligned3(int n) {
   std::string text = std::to_string(n);
