@@ -9,6 +9,7 @@
 #include "screenkit/settings.h"
 #include "tests/notes/planwick_fixture.h"
 #include "tests/notes/screen_fixture.h"
+#include "tests/support/settings_file.h"
 
 namespace pw::notes {
 namespace {
@@ -221,10 +222,7 @@ TEST_F(PlanwickRun, TheCalendarKeyBeepsWhenTheDaysNoteWasReadLast) {
   WriteFile(dir.File("HAPPOINT.dat"),
             Bytes({MakeRecord("12/16/26", {{1, "today"}}), MakeRecord("")}));
   // Start-up pop-ups: reminders and the note only, so today's note is not opened at start.
-  std::string cfg;
-  for (int i = 0; i < 19; ++i)
-    cfg += (i == 14 ? std::string("3") : std::string(screenkit::kDefaultSettingsLines[i])) + "\r\n";
-  WriteFile(dir.File("PWPLUS.CFG"), cfg);
+  WriteFile(dir.File("PWPLUS.CFG"), testing::SettingsText({{15, "3"}}));
   const testing::ProgramRun run =
       Run("key c\nkey Enter\nkey Esc\nkey Esc\nkey c\nkey Esc\nkey Esc\n");
   ASSERT_EQ(run.exit_code, 0) << run.err;

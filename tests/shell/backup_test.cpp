@@ -20,8 +20,8 @@ class BackupTest : public ::testing::Test {
   void SetUpFiles(const testing::HeadlessKit& hk) {
     drive = hk.dir().File("floppy");
     setenv("PLANWICK_DRIVE_A", drive.c_str(), 1);
-    for (const char* name : {"HAPPOINT.DAT", "Hnote.dat", "JOURNAL.inf", "TODO.LST",
-                             "PWPLUS.cfg", "readme.txt", "Temp.dat"})
+    for (const char* name : {"HAPPOINT.DAT", "Hnote.dat", "JOURNAL.inf", "TODO.LST", "PWPLUS.cfg",
+                             "readme.txt", "Temp.dat"})
       WriteFile(name, std::string("content of ") + name);
   }
   ~BackupTest() override { unsetenv("PLANWICK_DRIVE_A"); }
@@ -32,8 +32,8 @@ TEST_F(BackupTest, YesCopiesTheDataFilesToDriveA) {
   testing::HeadlessKit hk("key y\nkey x");
   SetUpFiles(hk);
   BackupDataFiles(hk.kit());
-  for (const char* name : {"HAPPOINT.DAT", "Hnote.dat", "JOURNAL.inf", "TODO.LST", "PWPLUS.cfg",
-                           "Temp.dat"})
+  for (const char* name :
+       {"HAPPOINT.DAT", "Hnote.dat", "JOURNAL.inf", "TODO.LST", "PWPLUS.cfg", "Temp.dat"})
     EXPECT_EQ(ReadFile(drive + "/" + name), std::string("content of ") + name) << name;
   EXPECT_FALSE(std::filesystem::exists(drive + "/readme.txt"));
   const std::string log = hk.Log();

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/password_hash.h"
-#include "screenkit/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 
 namespace pw::shell {
 namespace {
@@ -36,13 +36,8 @@ class PasswordRun : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::copy_file(std::string(PW_SOURCE_DIR) + "/data/HELP.DAT", dir.File("HELP.DAT"));
-    std::string cfg;
-    for (int i = 0; i < 19; ++i) {
-      cfg += (i == 2 ? *platform::HashPassword("secret")
-                     : std::string(screenkit::kDefaultSettingsLines[i])) +
-             "\r\n";
-    }
-    testing::WriteFile(dir.File("PWPLUS.CFG"), cfg);
+    testing::WriteFile(dir.File("PWPLUS.CFG"),
+                       testing::SettingsText({{3, *platform::HashPassword("secret")}}));
   }
   testing::ProgramRun Run(const std::string& script) {
     testing::WriteFile(dir.File("script.txt"), script);

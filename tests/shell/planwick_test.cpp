@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 
 namespace pw::shell {
 namespace {
@@ -59,11 +60,7 @@ TEST_F(PlanwickTest, StartsShowsTheMainScreenAndLeavesWithEsc) {
 
 TEST_F(PlanwickTest, TheClickOnEscEndsItAndTheSettingsChooseTheMouse) {
   EXPECT_EQ(Run("click 620 6\n").exit_code, 0);
-  std::string cfg;
-  for (const char* line : {"1", "0", "", " ", "0", "", "11", "2", "0", "7", "0", "7", "8", "1",
-                           "4", "1", "6", "0", "17"})
-    cfg += std::string(line) + "\r\n";
-  WriteFile(dir.File("PWPLUS.CFG"), cfg);
+  WriteFile(dir.File("PWPLUS.CFG"), testing::SettingsText({{14, "1"}}));
   // With the mouse switched off the click is not seen and the script runs out.
   EXPECT_EQ(Run("click 620 6\n").exit_code, 99);
 }
@@ -122,8 +119,7 @@ TEST_F(PlanwickTest, WithoutADisplayTheGraphicsStartFails) {
 }
 
 TEST_F(PlanwickTest, AStartedProgramReadsOnInTheSameScript) {
-  std::filesystem::copy_file(std::string(PW_BUILD_DIR) + "/tests/script_child",
-                             dir.File("months"));
+  std::filesystem::copy_file(std::string(PW_BUILD_DIR) + "/tests/script_child", dir.File("months"));
   const testing::ProgramRun run = Run("key y\nkey a\nkey b\nkey Esc\nkey Esc\n");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const std::string log = Log();

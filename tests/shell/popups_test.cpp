@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "screenkit/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 
 namespace pw::shell {
 namespace {
@@ -34,11 +34,8 @@ class PopupsTest : public ::testing::Test {
     testing::WriteFile(dir.File("HREMIND.DAT"), all);
   }
   void SetPopups(int choice) {
-    std::string cfg;
-    for (int i = 0; i < 19; ++i)
-      cfg += (i == 14 ? std::to_string(choice) : std::string(screenkit::kDefaultSettingsLines[i])) +
-             "\r\n";
-    testing::WriteFile(dir.File("PWPLUS.CFG"), cfg);
+    testing::WriteFile(dir.File("PWPLUS.CFG"),
+                       testing::SettingsText({{15, std::to_string(choice)}}));
   }
   std::string Run(const std::string& script, const char* clock = "2026-07-15T09:00:00") {
     testing::WriteFile(dir.File("script.txt"), script);

@@ -10,21 +10,16 @@
 
 #include "platform/dos_error.h"
 #include "screenkit/screen.h"
-#include "screenkit/settings.h"
 #include "shell/main_loop.h"
 #include "shell/temp_file.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/settings_file.h"
 
 namespace pw::shell {
 namespace {
 
 std::string Settings(int menu_bar_colour) {
-  std::string cfg;
-  for (int i = 0; i < 19; ++i)
-    cfg += (i == 12 ? std::to_string(menu_bar_colour)
-                    : std::string(screenkit::kDefaultSettingsLines[i])) +
-           "\r\n";
-  return cfg;
+  return testing::SettingsText({{13, std::to_string(menu_bar_colour)}});
 }
 
 TEST(RunProgram, SettingsChangedByTheProgramTakeEffectOnReturn) {
