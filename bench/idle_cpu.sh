@@ -5,6 +5,7 @@ set -euo pipefail
 planwick="$(realpath "${1:?path to the built planwick}")"
 seconds="${2:-30}"
 work="$(mktemp -d)"
+cp "$(dirname "$0")/../data/HELP.DAT" "$work/"  # so that it idles on the main screen
 exec 3> "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
