@@ -62,7 +62,7 @@ void Copy(screenkit::Kit& kit, const std::string& pattern, const std::string& de
   const std::optional<std::string> dir =
       drive.rfind("A:", 0) == 0 ? platform::DriveADirectory() : std::nullopt;
   if (!dir) {
-    ConsoleWriteLn(kit, "Invalid drive specification");
+    ConsoleWriteLn(kit, "Not ready reading drive " + drive.substr(0, 1));
     ConsoleWriteLn(kit, "        0 file(s) copied");
     return;
   }
