@@ -63,6 +63,12 @@ int RunGraphicalProgram(const KitVariant& variant, const std::function<void(Kit&
     CloseScreen(kit);
     kit.platform.terminal.Write("Runtime error " + std::to_string(error.code) + "\r\n");
     return error.code;
+  } catch (const std::exception& error) {
+    // Nothing the program expects: the display still goes back to text mode, and the fault
+    // is named rather than ending in an abort.
+    CloseScreen(kit);
+    std::cerr << "internal error: " << error.what() << "\n";
+    return kInternalErrorExit;
   }
 }
 

@@ -19,8 +19,12 @@ void CloseScreen(Kit& kit);
 // Reads the settings file into kit.settings and takes the background pattern byte.
 void LoadSettings(Kit& kit);
 
+// The exit code of a program stopped by a fault of its own (the BSD "internal software error").
+inline constexpr int kInternalErrorExit = 70;
+
 // Runs a graphical program's body with a fresh platform and kit. Returns the exit code:
-// 0 at the normal end, the code of a Halt, or N after "Runtime error N" for a run-time error.
+// 0 at the normal end, the code of a Halt, N after "Runtime error N" for a run-time error, or
+// kInternalErrorExit for an unexpected exception.
 int RunGraphicalProgram(const KitVariant& variant, const std::function<void(Kit&)>& body);
 
 }  // namespace pw::screenkit
