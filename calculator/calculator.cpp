@@ -13,7 +13,6 @@ using screenkit::Kit;
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
 constexpr size_t kMaxEntry = 13;
 constexpr int kDecimals = 2;
 constexpr int kValueWidth = 10;
@@ -26,7 +25,8 @@ bool IsDigitKey(uint8_t key) {
 }
 
 bool IsOperatorKey(uint8_t key) {
-  return key == kEnter || key == '*' || key == '+' || key == '-' || key == '/' || key == '=';
+  return key == screenkit::kKeyEnter || key == '*' || key == '+' || key == '-' || key == '/' ||
+         key == '=';
 }
 
 void DrawCalculator(Kit& kit, std::string_view banner) {
@@ -177,7 +177,7 @@ void Calculator::RunEntryCycle() {
       s_.EntryText.clear();
     }
     if (IsOperatorKey(s_.CalcKey)) {
-      const char key = s_.CalcKey == kEnter ? '=' : static_cast<char>(s_.CalcKey);
+      const char key = s_.CalcKey == screenkit::kKeyEnter ? '=' : static_cast<char>(s_.CalcKey);
       s_.EndOp = key;
       ended_by = key;
       if (key != '=') s_.PendingOp = key;

@@ -48,8 +48,6 @@ enum class Then { kContinue, kNextEvent, kLeave };
 
 constexpr int kNoBound = INT_MIN;
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 using platform::kScanDown;
 using platform::kScanEnd;
 using platform::kScanHome;
@@ -70,7 +68,7 @@ struct Rule {
 
 // In this order; every rule that matches acts unless an earlier one ended the event.
 constexpr Rule kRules[] = {
-    {kEnter, 0, Click::kNone, 0, 0, 0, 0, Action::kViewNote, Then::kNextEvent},
+    {screenkit::kKeyEnter, 0, Click::kNone, 0, 0, 0, 0, Action::kViewNote, Then::kNextEvent},
     {'c', 0, Click::kLeft, 240, 280, 15, 35, Action::kCut, Then::kContinue},
     {'y', 0, Click::kLeft, 438, 480, 15, 35, Action::kYearView, Then::kContinue},
     {'p', 0, Click::kLeft, 290, 338, 15, 35, Action::kPaste, Then::kContinue},
@@ -88,7 +86,7 @@ constexpr Rule kRules[] = {
     {0, kScanUp, Click::kNone, 0, 0, 0, 0, Action::kPreviousWeek, Then::kContinue},
     {'h', 0, Click::kLeft, 10, 50, 15, 35, Action::kHelp, Then::kContinue},
     {'s', 0, Click::kLeft, 348, 428, 15, 35, Action::kSchedule, Then::kContinue},
-    {kEsc, 0, Click::kLeft, 0, 50, kNoBound, 15, Action::kLeave, Then::kLeave},
+    {screenkit::kKeyEsc, 0, Click::kLeft, 0, 50, kNoBound, 15, Action::kLeave, Then::kLeave},
 };
 
 bool KeyMatches(const Rule& rule, const InputState& in) {

@@ -6,14 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/pc_keys.h"
 #include "screenkit/kit.h"
 
 namespace pw::notes {
 
 inline constexpr int kNoBound = INT_MIN;  // no lower bound on Y
-inline constexpr uint8_t kKeyEnter = 13;
-inline constexpr uint8_t kScanDown = 80;
-inline constexpr uint8_t kScanUp = 72;
+using platform::kScanDown;
+using platform::kScanUp;
+using screenkit::kKeyEnter;
 
 // The key is `letter` (given in lower case) or its capital.
 inline bool IsHotKey(const screenkit::InputState& in, char letter) {

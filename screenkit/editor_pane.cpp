@@ -14,10 +14,7 @@ namespace pw::screenkit {
 namespace {
 
 constexpr uint8_t kBlank = 32;
-constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kKeyTab = 9;
 constexpr uint8_t kKeyCtrlD = 4;
-constexpr uint8_t kKeyEnter = 13;
 constexpr uint8_t kKeyCtrlY = 25;
 constexpr int kCellWidth = 9;
 constexpr int kCellHeight = 12;

@@ -11,8 +11,6 @@ namespace pw::screenkit {
 namespace {
 
 constexpr uint8_t kBlank = 32;
-constexpr uint8_t kKeyBackspace = 8;
-constexpr uint8_t kKeyEnter = 13;
 constexpr int kCellWidth = 8;
 // The cursor stops moving right past this text column.
 constexpr int kLastCursorColumn = 74;

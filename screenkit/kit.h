@@ -26,6 +26,9 @@ struct InputState {
 
 inline constexpr uint8_t kKeyClick = 255;
 inline constexpr uint8_t kKeyExtended = 0;
+inline constexpr uint8_t kKeyBackspace = 8;
+inline constexpr uint8_t kKeyTab = 9;
+inline constexpr uint8_t kKeyEnter = 13;
 inline constexpr uint8_t kKeyEsc = 27;
 inline constexpr uint8_t kScanF1 = 59;
 

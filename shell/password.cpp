@@ -23,7 +23,7 @@ std::string ReadPassword(screenkit::Kit& kit) {
     screenkit::WaitEvent(kit);
     // The Enter that ends the password is not part of it; the stored form is made from the
     // characters before it.
-    if (kit.input.Key == 13) break;
+    if (kit.input.Key == screenkit::kKeyEnter) break;
     kit.graph.OutTextXY(x, 155, "*");
     if (typed.size() < 255) typed.push_back(static_cast<char>(kit.input.Key));
     x += 10;
