@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/spawn_loop.h"
 #include "notes/note_files.h"
 #include "phonebook/phone_file.h"
 #include "platform/posix/terminal.h"
@@ -136,22 +137,7 @@ BENCHMARK(BM_SetUpWithEveryFileThere)->Unit(benchmark::kMicrosecond);
 // The built Pwfile started and waited for, as planwick does at every start.
 void BM_PwfileWithEveryFileThere(benchmark::State& state) {
   const std::string dir = DataDir();
-  std::string program = std::string(PW_BUILD_DIR) + "/bin/Pwfile";
-  char* argv[] = {program.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("Pwfile could not be started");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("Pwfile failed");
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  pw::bench::SpawnEachIteration(state, std::string(PW_BUILD_DIR) + "/bin/Pwfile", dir, 0);
 }
 BENCHMARK(BM_PwfileWithEveryFileThere)->Unit(benchmark::kMicrosecond);
 

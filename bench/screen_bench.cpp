@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/spawn_loop.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/text_log.h"
@@ -50,25 +51,7 @@ void RunPlanwickScript(benchmark::State& state, const std::string& name, const s
   setenv("PLANWICK_SCRIPT", (dir + "/script.txt").c_str(), 1);
   unsetenv("PLANWICK_SCRIPT_FD");
   unsetenv("PLANWICK_TEXTLOG");
-  std::string program = bin + "/planwick";
-  char* argv[] = {program.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("planwick could not be started");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != expected_exit) {
-      state.SkipWithError("planwick did not end as the script expects");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  pw::bench::SpawnEachIteration(state, bin + "/planwick", dir, expected_exit);
 }
 
 // planwick from its start (with Pwfile) to its first wait for input after the main screen is
