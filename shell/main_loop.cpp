@@ -94,7 +94,7 @@ void Act(Planwick& pw, Action action) {
   switch (action) {
     case Action::kPhonebook:
       kit.input.Key = 0;
-      pw.PhoneLogActive = false;
+      pw.call.PhoneLogActive = false;
       m.Phonebook();
       break;
     case Action::kCalendar:

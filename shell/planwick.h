@@ -5,6 +5,7 @@
 
 #include "calculator/calculator.h"
 #include "notes/notes_state.h"
+#include "phonebook/phone_call.h"
 #include "screenkit/kit.h"
 
 namespace pw::shell {
@@ -31,7 +32,8 @@ struct Planwick {
 
   screenkit::Kit& kit;
   Modules* modules = nullptr;
-  bool PhoneLogActive = false;  // a dialed call is running
+  // The dialed call that is running, if any; its log line is written at hang-up.
+  phonebook::PhoneCall call;
   // The date key text DateKey built last.
   std::string date_key;
   // The calculator keeps its pending operator between openings.

@@ -115,9 +115,9 @@ TEST(MainLoop, ThePhonebookKeyEndsTheRunningCall) {
   RecordingModules modules;
   Planwick pw(hk.kit());
   pw.modules = &modules;
-  pw.PhoneLogActive = true;
+  pw.call.PhoneLogActive = true;
   EXPECT_THROW(RunMainLoop(pw), platform::Halt);
-  EXPECT_FALSE(pw.PhoneLogActive);
+  EXPECT_FALSE(pw.call.PhoneLogActive);
 }
 
 TEST(MainLoop, TheSecondBarIsDrawnAndTheFirstComesBack) {

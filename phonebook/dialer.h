@@ -1,0 +1,30 @@
+// The dialer: dials the shown card through a Hayes modem on a serial port, and the phone log
+// Phone.log that gets one line a call when the user hangs up.
+#pragma once
+
+#include <string>
+
+#include "phonebook/phone_call.h"
+#include "phonebook/phone_record.h"
+#include "platform/platform.h"
+#include "screenkit/kit.h"
+
+namespace pw::phonebook {
+
+// Dials the phone field of `card` (field 4 in the business style, 2 in the personal one),
+// shows the dial panel, waits for any event and starts the call's log.
+void DialNumber(screenkit::Kit& kit, PhoneCall& call, const PhoneRecord& card);
+
+// Draws the log bar when a call is running; nothing otherwise.
+void ShowPhoneLogBar(screenkit::Kit& kit, const PhoneCall& call);
+
+// The hang-up logging: CallEnd := TimeStamp(), then WritePhoneLog for `card`.
+void HangUpPhoneLog(screenkit::Kit& kit, PhoneCall& call, const PhoneRecord& card);
+
+// The clock time as hh:mm:ss and " AM" or " PM".
+std::string TimeStamp(const platform::DateTime& now);
+
+// Appends the line of the finished call to Phone.log, made with its two heading lines first.
+void WritePhoneLog(screenkit::Kit& kit, const PhoneCall& call, const PhoneRecord& card);
+
+}  // namespace pw::phonebook
