@@ -101,7 +101,10 @@ std::unique_ptr<Backend> CreateBackend() {
     backend->inner_ = std::make_unique<HeadlessBackend>(OpenScript(), start, DayOffsetFromEnv(),
                                                         backend->log_, backend->terminal_);
   } else if (video.empty() || video == "sdl") {
-    backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_);
+    const std::string scale = Env("PLANWICK_SCALE");
+    const auto mode = sdl::ParseScaleMode(scale);
+    if (!mode) BadSetup("PLANWICK_SCALE must be sharp, nearest or integer, not '" + scale + "'");
+    backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_, *mode);
   } else {
     BadSetup("PLANWICK_VIDEO must be headless or sdl, not '" + video + "'");
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/framebuffer.h"
 #include "platform/pc_keys.h"
 
 namespace pw::platform::sdl {
@@ -394,29 +393,9 @@ void KeyPairer::OnText(std::string_view utf8, std::deque<KeyStroke>& out) {
   }
 }
 
-ViewRect LetterboxRect(int out_w, int out_h) {
-  if (out_w <= 0 || out_h <= 0) return ViewRect{};
-  ViewRect view;
-  if (static_cast<int64_t>(out_w) * 3 > static_cast<int64_t>(out_h) * 4) {
-    view.h = out_h;
-    view.w = static_cast<int>(static_cast<int64_t>(out_h) * 4 / 3);
-  } else {
-    view.w = out_w;
-    view.h = static_cast<int>(static_cast<int64_t>(out_w) * 3 / 4);
-  }
-  view.x = (out_w - view.w) / 2;
-  view.y = (out_h - view.h) / 2;
-  return view;
-}
-
-void WindowToScreen(const ViewRect& view, int win_x, int win_y, int& screen_x, int& screen_y) {
-  auto map = [](int pos, int origin, int extent, int size) {
-    if (extent <= 0 || pos < origin) return 0;
-    const int64_t scaled = static_cast<int64_t>(pos - origin) * size / extent;
-    return static_cast<int>(std::min<int64_t>(scaled, size - 1));
-  };
-  screen_x = map(win_x, view.x, view.w, Framebuffer::kWidth);
-  screen_y = map(win_y, view.y, view.h, Framebuffer::kHeight);
+bool IsFullscreenToggle(SDL_Keycode keycode, uint16_t modifiers) {
+  return keycode == SDLK_RETURN && (modifiers & KMOD_ALT) != 0 &&
+         (modifiers & (KMOD_CTRL | KMOD_SHIFT | KMOD_GUI)) == 0;
 }
 
 }  // namespace pw::platform::sdl

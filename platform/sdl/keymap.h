@@ -1,6 +1,6 @@
-// How SDL's keyboard and pointer are turned into what a PC program sees: BIOS key pairs
-// (character, set-1 scan code) and mouse positions on the 640 x 350 screen.
-// Pure functions and one small state machine, so they can be checked without a display.
+// How SDL's keyboard is turned into what a PC program sees: BIOS key pairs (character, set-1
+// scan code). Pure functions and one small state machine, so they can be checked without a
+// display.
 #pragma once
 
 #include <SDL_keycode.h>
@@ -37,6 +37,9 @@ struct KeyDownMeaning {
 
 KeyDownMeaning MapKeyDown(SDL_Keycode keycode, SDL_Scancode scancode, uint16_t modifiers);
 
+// Alt+Enter, which switches between a window and full screen and never reaches the program.
+bool IsFullscreenToggle(SDL_Keycode keycode, uint16_t modifiers);
+
 // Pairs each key-down event with the text input it produces, so that a printable key gives one
 // BIOS key carrying both its code-page-437 character and its scan code, and other keys give
 // their pair from the key-down event alone.
@@ -51,15 +54,5 @@ class KeyPairer {
   Pending pending_ = Pending::kNone;
   uint8_t pending_scan_ = 0;
 };
-
-// Where the 640 x 350 picture goes in a window (or drawable) of the given size: as large as fits
-// at the 4:3 shape of the monitor it was made for, centred, with black bars on the other sides.
-struct ViewRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-ViewRect LetterboxRect(int out_w, int out_h);
-
-// A pointer position in window coordinates mapped back to the screen, clamped to 0-639, 0-349.
-void WindowToScreen(const ViewRect& view, int win_x, int win_y, int& screen_x, int& screen_y);
 
 }  // namespace pw::platform::sdl

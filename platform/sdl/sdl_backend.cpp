@@ -13,6 +13,7 @@
 #include "platform/framebuffer.h"
 #include "platform/posix/real_clock.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/presentation.h"
 
 namespace pw::platform {
 
@@ -21,7 +22,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr char kWindowTitle[] = "BUSINESS PLANWICK 6.0";
-// The 640 x 350 screen at the 4:3 shape of the monitor it was drawn for.
+// The 640 x 350 screen at the 4:3 shape of the monitor it was drawn for; on a display more
+// than three times as large the window starts at a whole multiple of this.
 constexpr int kInitialWidth = 960;
 constexpr int kInitialHeight = 720;
 
@@ -37,8 +39,10 @@ int64_t NanosSince(SteadyClock::time_point start) {
 
 class SdlBackend final : public Backend, public Video, public Input, public Speaker {
  public:
-  SdlBackend(TextLog& log, Terminal& terminal)
-      : terminal_(terminal), platform_{*this, *this, clock_, *this, log, terminal} {
+  SdlBackend(TextLog& log, Terminal& terminal, sdl::ScaleMode scale_mode)
+      : terminal_(terminal),
+        platform_{*this, *this, clock_, *this, log, terminal},
+        scale_mode_(scale_mode) {
     // Signals keep their ordinary meaning; the window's close button alone asks us to end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The programs have a screen saver of their own; let the desktop's run too.
@@ -72,12 +76,23 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       }
       video_ready_ = true;
     }
-    window_ =
-        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kInitialWidth, kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (window_w_ == 0) InitialWindowSize();
+    // On a high-DPI display the drawable has the display's own pixels, so the picture is scaled
+    // once, by us, instead of again by the desktop.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               window_w_, window_h_, flags);
     if (window_ == nullptr) return Fail("cannot create the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) return Fail("cannot create a renderer");
+    SDL_RendererInfo info{};
+    max_stage_ = 0;
+    if ((SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE))) {
+      max_stage_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
+                            info.max_texture_height > 0 ? info.max_texture_height : 4096);
+    }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  Framebuffer::kWidth, Framebuffer::kHeight);
     if (texture_ == nullptr) return Fail("cannot create the screen texture");
@@ -93,6 +108,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   }
 
   void Close() override {
+    if (window_ != nullptr && !fullscreen_) SDL_GetWindowSize(window_, &window_w_, &window_h_);
     DestroyWindow();
     fb_ = nullptr;
     buttons_down_ = 0;
@@ -111,13 +127,15 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       uploaded_generation_ = generation;
     }
     dirty_ = false;
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const sdl::ViewRect view = sdl::LetterboxRect(out_w, out_h);
-    const SDL_Rect dest{view.x, view.y, view.w, view.h};
+    const sdl::Layout layout = CurrentLayout();
+    SDL_Texture* source = texture_;
+    if (layout.stage_w != Framebuffer::kWidth || layout.stage_h != Framebuffer::kHeight) {
+      if (PrepareStage(layout)) source = stage_;
+    }
+    const SDL_Rect dest{layout.view.x, layout.view.y, layout.view.w, layout.view.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderCopy(renderer_, source, nullptr, &dest);
     SDL_RenderPresent(renderer_);
   }
 
@@ -155,10 +173,14 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     state.buttons = static_cast<uint16_t>(buttons_down_ | buttons_latched_);
     buttons_latched_ = 0;
     if (window_ != nullptr) {
-      int win_w = 0, win_h = 0;
+      // The pointer comes in the window's units, which a high-DPI display makes larger than
+      // the drawable's pixels that the picture is laid out in.
+      int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
       SDL_GetWindowSize(window_, &win_w, &win_h);
-      sdl::WindowToScreen(sdl::LetterboxRect(win_w, win_h), pointer_x_, pointer_y_, screen_x_,
-                          screen_y_);
+      SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+      const int x = win_w > 0 ? static_cast<int>(int64_t{pointer_x_} * out_w / win_w) : 0;
+      const int y = win_h > 0 ? static_cast<int>(int64_t{pointer_y_} * out_h / win_h) : 0;
+      sdl::WindowToScreen(CurrentLayout().view, x, y, screen_x_, screen_y_);
     }
     state.x = static_cast<int16_t>(screen_x_);
     state.y = static_cast<int16_t>(screen_y_);
@@ -233,9 +255,11 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   }
 
   void DestroyWindow() {
+    if (stage_ != nullptr) SDL_DestroyTexture(stage_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
+    stage_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
@@ -255,6 +279,67 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       for (int x = 0; x < Framebuffer::kWidth; ++x) dst[x] = colours[src[x] & 0x0F];
     }
     SDL_UnlockTexture(texture_);
+    stage_fresh_ = false;
+  }
+
+  // The window's first size: 960 x 720, or a whole multiple of it on a display more than three
+  // times as large, so that it opens at a useful size on a high-resolution display too.
+  void InitialWindowSize() {
+    int scale = 1;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      scale = std::max(1, std::min(usable.w / kInitialWidth, usable.h / kInitialHeight) * 2 / 3);
+    }
+    window_w_ = kInitialWidth * scale;
+    window_h_ = kInitialHeight * scale;
+  }
+
+  sdl::Layout CurrentLayout() const {
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    // Without render targets there is no enlarged stage: the screen goes straight to the window.
+    const sdl::ScaleMode mode = max_stage_ == 0 && scale_mode_ == sdl::ScaleMode::kSharp
+                                    ? sdl::ScaleMode::kNearest
+                                    : scale_mode_;
+    return sdl::LayoutFor(mode, out_w, out_h, std::max(max_stage_, Framebuffer::kWidth));
+  }
+
+  // The screen enlarged by whole factors, kept in a texture of the layout's stage size and
+  // redrawn only when the screen changed or the size did.
+  bool PrepareStage(const sdl::Layout& layout) {
+    if (stage_ != nullptr && (stage_w_ != layout.stage_w || stage_h_ != layout.stage_h)) {
+      SDL_DestroyTexture(stage_);
+      stage_ = nullptr;
+    }
+    if (stage_ == nullptr) {
+      stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                 layout.stage_w, layout.stage_h);
+      if (stage_ == nullptr) return false;
+      stage_w_ = layout.stage_w;
+      stage_h_ = layout.stage_h;
+      stage_fresh_ = false;
+    }
+    SDL_SetTextureScaleMode(stage_, layout.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    if (!stage_fresh_) {
+      if (SDL_SetRenderTarget(renderer_, stage_) != 0) return false;
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      stage_fresh_ = true;
+    }
+    return true;
+  }
+
+  void ToggleFullscreen() {
+    if (window_ == nullptr) return;
+    const bool want = !fullscreen_;
+    if (!want) {
+      SDL_SetWindowFullscreen(window_, 0);
+    } else {
+      SDL_GetWindowSize(window_, &window_w_, &window_h_);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    }
+    fullscreen_ = want;
+    dirty_ = true;
   }
 
   // What every input call does first: show the latest frame, settle the pointer, take events.
@@ -298,9 +383,15 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         uploaded_generation_ = 0;
+        stage_fresh_ = false;
         dirty_ = true;
         break;
       case SDL_KEYDOWN: {
+        // Alt+Enter belongs to the window, as in the emulators: the program never sees it.
+        if (sdl::IsFullscreenToggle(event.key.keysym.sym, event.key.keysym.mod)) {
+          if (event.key.repeat == 0) ToggleFullscreen();
+          break;
+        }
         const size_t before = keys_.size();
         pairer_.OnKeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
                           keys_);
@@ -389,11 +480,18 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   Terminal& terminal_;
   RealClock clock_;
   Platform platform_;
+  const sdl::ScaleMode scale_mode_;
 
   bool video_ready_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* stage_ = nullptr;  // the screen enlarged by whole factors
+  int stage_w_ = 0, stage_h_ = 0;
+  bool stage_fresh_ = false;
+  int max_stage_ = 0;  // the largest stage side; 0 when the renderer has no render targets
+  int window_w_ = 0, window_h_ = 0;  // the window's size when it is not full screen
+  bool fullscreen_ = false;
   const Framebuffer* fb_ = nullptr;
   uint64_t uploaded_generation_ = 0;
   bool dirty_ = true;
@@ -417,8 +515,9 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal) {
-  return std::make_unique<SdlBackend>(log, terminal);
+std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal,
+                                          sdl::ScaleMode scale_mode) {
+  return std::make_unique<SdlBackend>(log, terminal, scale_mode);
 }
 
 }  // namespace pw::platform

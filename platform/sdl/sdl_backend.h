@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/sdl/presentation.h"
 
 namespace pw::platform {
 
 // Makes the backend without touching the display; the window appears at Video::Open, which
 // answers -2 (no graphics hardware) when no display can be reached. `log` and `terminal` must
-// outlive the backend.
-std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal);
+// outlive the backend. `scale_mode` is how the screen is enlarged to the window.
+std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal,
+                                          sdl::ScaleMode scale_mode = sdl::ScaleMode::kSharp);
 
 }  // namespace pw::platform

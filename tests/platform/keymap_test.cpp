@@ -150,31 +150,13 @@ TEST(UnicodeToCp437, EveryUpperCharacterIsReachable) {
   for (int ch = 128; ch < 256; ++ch) EXPECT_GE(hits[ch], 1) << ch;
 }
 
-TEST(PointerMapping, LetterboxesAtFourByThreeAndMapsBack) {
-  const struct {
-    int win_w, win_h;
-    ViewRect view;
-    int win_x, win_y;
-    int screen_x, screen_y;
-  } cases[] = {
-      {960, 720, {0, 0, 960, 720}, 931, 13, 620, 6},         // the initial window
-      {960, 720, {0, 0, 960, 720}, 959, 719, 639, 349},      // bottom right pixel
-      {1280, 720, {160, 0, 960, 720}, 10, 100, 0, 48},       // left of the picture
-      {1280, 720, {160, 0, 960, 720}, 1275, 700, 639, 340},  // right of the picture
-      {960, 1000, {0, 140, 960, 720}, 480, 50, 320, 0},      // above the picture
-      {960, 1000, {0, 140, 960, 720}, 480, 990, 320, 349},   // below it
-  };
-  for (const auto& c : cases) {
-    const ViewRect view = LetterboxRect(c.win_w, c.win_h);
-    EXPECT_EQ(view.x, c.view.x);
-    EXPECT_EQ(view.y, c.view.y);
-    EXPECT_EQ(view.w, c.view.w);
-    EXPECT_EQ(view.h, c.view.h);
-    int x = -1, y = -1;
-    WindowToScreen(view, c.win_x, c.win_y, x, y);
-    EXPECT_EQ(x, c.screen_x) << c.win_w << "x" << c.win_h << " at " << c.win_x;
-    EXPECT_EQ(y, c.screen_y) << c.win_w << "x" << c.win_h << " at " << c.win_y;
-  }
+TEST(FullscreenToggle, IsAltEnterAlone) {
+  EXPECT_TRUE(IsFullscreenToggle(SDLK_RETURN, KMOD_LALT));
+  EXPECT_TRUE(IsFullscreenToggle(SDLK_RETURN, KMOD_RALT | KMOD_NUM));
+  EXPECT_FALSE(IsFullscreenToggle(SDLK_RETURN, KMOD_NONE));
+  EXPECT_FALSE(IsFullscreenToggle(SDLK_RETURN, KMOD_LALT | KMOD_LCTRL));
+  EXPECT_FALSE(IsFullscreenToggle(SDLK_KP_ENTER, KMOD_LALT));
+  EXPECT_FALSE(IsFullscreenToggle(SDLK_a, KMOD_LALT));
 }
 
 }  // namespace

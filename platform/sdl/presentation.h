@@ -1,0 +1,51 @@
+// Where and how the 640 x 350 screen is shown in a window: the scaling modes that
+// PLANWICK_SCALE picks, and the way back from a pointer position to a screen pixel.
+// Pure functions of sizes, so they can be checked without a display.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace pw::platform::sdl {
+
+enum class ScaleMode {
+  // Whole-factor nearest neighbour up to the smallest size at least as large as the picture's
+  // place, then linear filtering down to it: even pixels, no blur beyond one pixel's edge.
+  kSharp,
+  // Nearest neighbour straight to the picture's place: crisp, but uneven pixel sizes.
+  kNearest,
+  // Whole factors only, centred, at the shape nearest 4:3 that fits.
+  kInteger,
+};
+
+// "sharp" (or empty), "nearest" or "integer"; nullopt for anything else.
+std::optional<ScaleMode> ParseScaleMode(std::string_view text);
+
+// A rectangle in the drawable's pixels.
+struct ViewRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const ViewRect&) const = default;
+};
+
+// Where the picture goes in a drawable of the given size: as large as fits at the 4:3 shape of
+// the monitor it was made for, centred, with black bars on the other sides.
+ViewRect LetterboxRect(int out_w, int out_h);
+
+// How a frame is drawn: the screen is first enlarged by whole factors with nearest neighbour to
+// `stage_w` x `stage_h` (640 x 350 when not at all), then scaled to `view`, filtered linearly
+// when `linear` is set and by nearest neighbour otherwise.
+struct Layout {
+  ViewRect view;
+  int stage_w = 640, stage_h = 350;
+  bool linear = false;
+  bool operator==(const Layout&) const = default;
+};
+
+// The layout of a drawable `out_w` x `out_h` pixels. `max_stage` bounds the enlarged picture's
+// sides (the renderer's largest texture); the factors shrink to stay within it.
+Layout LayoutFor(ScaleMode mode, int out_w, int out_h, int max_stage = 16384);
+
+// A pointer position in the drawable's pixels mapped back to the screen, clamped to 0-639, 0-349.
+void WindowToScreen(const ViewRect& view, int win_x, int win_y, int& screen_x, int& screen_y);
+
+}  // namespace pw::platform::sdl
