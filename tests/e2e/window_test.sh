@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# planwick in a real window: on a private X server, the screen it shows after a key must be the
-# one the headless run of the same key draws, and a click on the ESC corner must end it with 0.
+# planwick in a real window: on a private X server with a small window manager, the window must
+# show what the headless run of the same input draws, enlarged as the "sharp" mode does it
+# (whole factors with nearest neighbour, then linear filtering to the window); Alt+Enter must go
+# to full screen and back with the pointer landing right in both; a click on the ESC corner must
+# end it with 0. A second, short run checks the "integer" mode's centred picture.
 #
 # usage: window_test.sh PATH/TO/planwick
-# Needs Xvfb, xdotool and ImageMagick; exits 77 (skipped) when one is missing.
+# Needs Xvfb, evilwm, xdotool and ImageMagick; exits 77 (skipped) when one is missing.
 set -euo pipefail
 
 planwick="$(realpath "$1")"
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb evilwm xdotool import convert compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "window_test: $tool is not installed; skipping" >&2
     exit 77
@@ -16,10 +19,12 @@ done
 
 work="$(mktemp -d)"
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 keep_work=0
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   if [ "$keep_work" = 1 ]; then
@@ -59,15 +64,17 @@ export PATH
 mkdir "$work/window" "$work/headless"
 
 # --- The reference: the same key, headless. When the script runs out the program ends with 99.
-printf 'snap start.png\nkey m\nsnap menu.png\n' >"$work/headless/script.txt"
+# The calculator is clicked on the second menu bar, and Esc leaves it again.
+printf 'snap start.png\nkey m\nsnap menu.png\nclick 130 25\nsnap calc.png\nkey Esc\nsnap back.png\n' \
+  >"$work/headless/script.txt"
 status=0
 (cd "$work/headless" &&
   PLANWICK_VIDEO=headless PLANWICK_SCRIPT=script.txt "$planwick" </dev/null >.stdout 2>.stderr) ||
   status=$?
 [ "$status" = 99 ] || fail "the headless run ended with $status, not 99"
-if [ ! -s "$work/headless/start.png" ] || [ ! -s "$work/headless/menu.png" ]; then
-  fail "the headless run wrote no snapshots"
-fi
+for snap in start menu calc back; do
+  [ -s "$work/headless/$snap.png" ] || fail "the headless run wrote no $snap.png"
+done
 
 # --- A private X server on a free display.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -76,54 +83,96 @@ wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
 
-# SDL loads and unloads the X, D-Bus and GL libraries itself; what they leave behind cannot be
-# told from our own leaks once they are unloaded, so the windowed run does without leak checks
-# (the headless runs of the other tests keep them).
-(cd "$work/window" && ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
-  exec "$planwick" </dev/null >.stdout 2>.stderr) &
-app_pid=$!
-window="$(timeout 20 xdotool search --sync --onlyvisible --name "BUSINESS PLANWICK" | head -n 1)" ||
-  fail "no window appeared"
-[ -n "$window" ] || fail "no window appeared"
+# The window manager makes full screen possible, as on a desktop.
+evilwm -fn fixed >"$work/wm.log" 2>&1 &
+wm_pid=$!
 
-# Where the 640 x 350 picture sits in the window: as large as fits at 4:3, centred.
-read -r win_w win_h < <(xdotool getwindowgeometry "$window" |
-  sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
-if [ $((win_w * 3)) -gt $((win_h * 4)) ]; then
-  view_h=$win_h view_w=$((win_h * 4 / 3))
-else
-  view_w=$win_w view_h=$((win_w * 3 / 4))
-fi
-view_x=$(((win_w - view_w) / 2)) view_y=$(((win_h - view_h) / 2))
+# SDL loads and unloads the X, D-Bus and GL libraries itself; what they leave behind cannot be
+# told from our own leaks once they are unloaded, so the windowed runs do without leak checks
+# (the headless runs of the other tests keep them).
+start_window() {
+  (cd "$work/window" && ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    exec "$planwick" </dev/null >.stdout 2>.stderr) &
+  app_pid=$!
+  window="$(timeout 20 xdotool search --sync --onlyvisible --name "BUSINESS PLANWICK" | head -n 1)" ||
+    fail "no window appeared"
+  [ -n "$window" ] || fail "no window appeared"
+}
+
+# The window's size, and where the picture sits in it in the sharp mode: as large as fits at 4:3,
+# centred (view_*), made from the screen enlarged by whole factors to at least that (stage_*).
+measure() {
+  read -r win_w win_h < <(xwininfo -id "$window" |
+    awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+  if [ $((win_w * 3)) -gt $((win_h * 4)) ]; then
+    view_h=$win_h view_w=$((win_h * 4 / 3))
+  else
+    view_w=$win_w view_h=$((win_w * 3 / 4))
+  fi
+  view_x=$(((win_w - view_w) / 2)) view_y=$(((win_h - view_h) / 2))
+  stage_w=$(((view_w + 639) / 640 * 640)) stage_h=$(((view_h + 349) / 350 * 350))
+}
 
 # Screen pixel -> the window pixel at its centre.
 to_window() {
   echo $((view_x + (2 * $1 + 1) * view_w / 1280)) $((view_y + (2 * $2 + 1) * view_h / 700))
 }
 
-# The window captured and brought back to 640 x 350, with the clock (which differs between the
-# two runs) painted over, as on the headless snapshot it is compared with.
-mask=(-fill black -draw "rectangle 515,0 600,14")
+# Whether the window shows the headless snapshot $1 enlarged as the measured layout says. The
+# clock, which differs between the runs, is painted over on both; the filtering of the renderer
+# and of ImageMagick may round apart, so colours within 10 % and a thousandth of the pixels pass
+# (the plain nearest-neighbour picture differs in about a seventh of them).
 shows() {
-  convert "$work/headless/$1.png" "${mask[@]}" "$work/$1-expected.png" || return 1
-  import -window "$window" "$work/shot.png" 2>/dev/null || return 1
-  convert "$work/shot.png" -crop "${view_w}x${view_h}+${view_x}+${view_y}" +repage \
-    -sample '640x350!' "${mask[@]}" "$work/$1-shown.png" || return 1
+  local clock_x0=$((view_x + 515 * view_w / 640 - 3)) clock_x1=$((view_x + 601 * view_w / 640 + 3))
+  local clock_y1=$((view_y + 15 * view_h / 350 + 3))
+  local mask=(-fill black -draw "rectangle $clock_x0,$view_y $clock_x1,$clock_y1")
+  local expected="$work/$1-expected-${win_w}x${win_h}-${view_w}x${view_h}-${stage_w}x${stage_h}.png"
+  if [ ! -s "$expected" ]; then
+    convert -size "${win_w}x${win_h}" xc:black \
+      \( "$work/headless/$1.png" -sample "${stage_w}x${stage_h}!" \
+      -interpolate bilinear -interpolative-resize "${view_w}x${view_h}!" \) \
+      -geometry "+${view_x}+${view_y}" -composite "${mask[@]}" "$expected" || return 1
+  fi
+  import -window "$window" "$work/$1-shown.png" 2>/dev/null || return 1
   local differing
-  differing="$(compare -metric AE "$work/$1-shown.png" "$work/$1-expected.png" null: 2>&1)" || true
-  [ "$differing" = 0 ]
+  differing="$(convert "$work/$1-shown.png" "${mask[@]}" "$expected" -fuzz 10% -metric AE \
+    -compare -format '%[distortion]' info: 2>/dev/null)" || true
+  [[ "$differing" =~ ^[0-9]+$ ]] && [ "$differing" -le $((win_w * win_h / 1000)) ]
 }
 
-wait_for 20 shows start ||
-  fail "the window does not show the main screen of the headless run (start-shown.png, start-expected.png)"
+sized() {
+  measure
+  [ "$win_w" = "$1" ] && [ "$win_h" = "$2" ]
+}
 
-# Keys go to the window under the pointer (there is no window manager to give focus).
+start_window
+measure
+wait_for 20 shows start ||
+  fail "the window does not show the main screen of the headless run (start-shown.png, start-expected-*.png)"
+
+# Keys go to the window under the pointer.
 read -r px py < <(to_window 320 200)
 xdotool mousemove --window "$window" "$px" "$py"
 xdotool windowfocus "$window" 2>/dev/null || true
 xdotool key m
 wait_for 15 shows menu ||
-  fail "after m the window does not show what the headless run drew (menu-shown.png, menu-expected.png)"
+  fail "after m the window does not show what the headless run drew (menu-shown.png, menu-expected-*.png)"
+
+# --- Alt+Enter: full screen, where a click must land where it does headless; and back.
+read -r root_w root_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+read -r old_w old_h <<<"$win_w $win_h"
+xdotool key alt+Return
+wait_for 10 sized "$root_w" "$root_h" || fail "Alt+Enter did not make the window full screen"
+wait_for 15 shows menu || fail "full screen does not show the menu bar (menu-shown.png, menu-expected-*.png)"
+read -r px py < <(to_window 130 25)
+xdotool mousemove --window "$window" "$px" "$py" click 1
+wait_for 15 shows calc ||
+  fail "a click in full screen did not open the calculator (calc-shown.png, calc-expected-*.png)"
+xdotool key alt+Return
+wait_for 10 sized "$old_w" "$old_h" || fail "the second Alt+Enter did not bring the window back"
+wait_for 15 shows calc || fail "back in the window it does not show the calculator"
+xdotool key Escape
+wait_for 15 shows back || fail "Esc did not leave the calculator (back-shown.png, back-expected-*.png)"
 
 # --- The ESC corner ends the program with 0.
 read -r px py < <(to_window 620 6)
@@ -134,4 +183,15 @@ status=0
 wait "$app_pid" || status=$?
 app_pid=""
 [ "$status" = 0 ] || fail "planwick ended with $status after the click on ESC, not 0"
+
+# --- Whole factors only: the first window holds the screen once, centred, unfiltered.
+export PLANWICK_SCALE=integer
+start_window
+measure
+view_w=640 view_h=350 stage_w=640 stage_h=350
+view_x=$(((win_w - view_w) / 2)) view_y=$(((win_h - view_h) / 2))
+wait_for 20 shows start || fail "PLANWICK_SCALE=integer does not show the screen centred at 640 x 350"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+app_pid=""
 echo "window_test: passed"
