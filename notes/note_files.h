@@ -35,7 +35,8 @@ struct NoteFiles {
   // Writes NoteBuffer as record n (n equal to the count appends); throws
   // platform::RuntimeError on any failure.
   void WriteNoteRecord(int32_t n);
-  // Writes NoteBuffer as a new last record; a failure is ignored and the record lost.
+  // Writes NoteBuffer as a new last record; a failure cuts the file back to its whole records
+  // and ends the program with the run-time error, so that the user knows the note was not kept.
   void AppendNoteRecord();
   void CloseNoteFile();
   // The pending DOS error number of the last failed operation (0 = none); asking clears it.

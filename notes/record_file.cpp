@@ -11,26 +11,10 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 
 namespace pw::notes {
 namespace {
-
-// Writes all of `data` at `offset`; false with errno set (ENOSPC for a short write).
-bool WriteAt(int fd, std::span<const uint8_t> data, off_t offset) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n =
-        pwrite(fd, data.data() + done, data.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Reads up to `out.size()` bytes at `offset`; the number read, or -1 with errno set.
 ssize_t ReadAt(int fd, std::span<uint8_t> out, off_t offset) {
@@ -67,8 +51,17 @@ void RecordFile::Open(const std::string& name) {
   Forget();
   if (fd_ >= 0) close(fd_);
   pending_ = 0;
-  fd_ = open(platform::FindFile(name).c_str(), O_RDWR | O_CLOEXEC);
+  // Only a regular file is a data file: a FIFO or a device of that name does not open. A
+  // write a crash interrupted is finished first; when that fails the file does not open.
+  const std::string path = platform::FindFile(name);
+  fd_ = platform::OpenRegularFile(path, O_RDWR);
   if (fd_ < 0) return;
+  if (!platform::ReplayJournal(fd_, path)) {
+    close(fd_);
+    fd_ = -1;
+    return;
+  }
+  path_ = path;
   struct stat st {};
   if (fstat(fd_, &st) != 0) {
     const int err = errno;
@@ -110,16 +103,21 @@ bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
     constexpr size_t kAheadBytes = 64 * 1024;
     ahead_.resize(std::max(record_size_, kAheadBytes / record_size_ * record_size_));
     Forget();
-    const ssize_t got = ReadAt(fd_, ahead_, offset);
+    // The block is aligned to whole blocks of records, so that loops running backward are
+    // served from it as well as loops running forward.
+    const off_t block_records = static_cast<off_t>(ahead_.size() / record_size_);
+    const off_t block_start =
+        static_cast<off_t>(n) / block_records * block_records * static_cast<off_t>(record_size_);
+    const ssize_t got = ReadAt(fd_, ahead_, block_start);
     if (got < 0) {
       Fail(platform::DosErrorFromErrno(errno));
       return false;
     }
-    if (static_cast<size_t>(got) < record_size_) {
+    if (static_cast<size_t>(got) < static_cast<size_t>(offset - block_start) + record_size_) {
       Fail(platform::kDiskReadError);
       return false;
     }
-    ahead_start_ = offset;
+    ahead_start_ = block_start;
     ahead_length_ = static_cast<size_t>(got);
   }
   std::memcpy(out.data(), ahead_.data() + (offset - ahead_start_), record_size_);
@@ -135,26 +133,35 @@ void RecordFile::Write(int32_t n, std::span<const uint8_t> record) {
   if (n < 0 || static_cast<uint64_t>(n) > count) {
     throw platform::RuntimeError{platform::kDiskReadError};
   }
-  if (!WriteAt(fd_, record.first(record_size_),
-               static_cast<off_t>(n) * static_cast<off_t>(record_size_))) {
+  if (!platform::JournaledWrite(fd_, path_, record.first(record_size_),
+                                static_cast<off_t>(n) * static_cast<off_t>(record_size_))) {
     platform::ThrowRuntimeError(errno);
   }
 }
 
 void RecordFile::Append(std::span<const uint8_t> record) {
   Forget();
-  if (fd_ < 0) {
-    Fail(platform::kFileNotOpen);
-    return;
-  }
+  if (fd_ < 0) throw platform::RuntimeError{platform::kFileNotOpen};
   struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    Fail(platform::DosErrorFromErrno(errno));
-    return;
-  }
-  // After the last whole record: a trailing part of a record is written over.
+  if (fstat(fd_, &st) != 0) platform::ThrowRuntimeError(errno);
+  // After the last whole record: a trailing part of a record is written over, and a failed
+  // append cuts the file back to its whole records.
   const off_t end = st.st_size - st.st_size % static_cast<off_t>(record_size_);
-  if (!WriteAt(fd_, record.first(record_size_), end)) Fail(platform::DosErrorFromErrno(errno));
+  if (!platform::JournaledWrite(fd_, path_, record.first(record_size_), end))
+    platform::ThrowRuntimeError(errno);
+}
+
+int32_t RecordFile::NextDataRecord(int32_t n) {
+  if (fd_ < 0 || n < 0) return n;
+  const off_t at = static_cast<off_t>(n) * static_cast<off_t>(record_size_);
+  const off_t data = lseek(fd_, at, SEEK_DATA);
+  if (data < 0) {
+    // Nothing but a hole up to the end: no record from n on holds data.
+    return errno == ENXIO ? std::numeric_limits<int32_t>::max() : n;
+  }
+  const off_t record = data / static_cast<off_t>(record_size_);
+  return static_cast<int32_t>(
+      std::min<off_t>(std::max<off_t>(record, n), std::numeric_limits<int32_t>::max()));
 }
 
 void RecordFile::Close() {
@@ -163,7 +170,7 @@ void RecordFile::Close() {
     Fail(platform::kFileNotOpen);
     return;
   }
-  close(fd_);
+  platform::CloseWritten(fd_);
   fd_ = -1;
 }
 

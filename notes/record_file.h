@@ -1,7 +1,9 @@
 // A data file of fixed-size records in the current directory, opened for one screen operation
-// and closed again, read and written one record a call at the record's place. Reads, counts
-// and appends that fail leave a DOS error number pending for the caller to test; a write that
+// and closed again, read and written one record a call at the record's place. Reads and counts
+// that fail leave a DOS error number pending for the caller to test; a write or an append that
 // fails ends the program with the run-time error, as does a failed size query after an open.
+// Every write goes through a journal beside the file (platform/file_io.h), so that a crash or
+// a failing disk leaves each record old or new, never torn.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +26,8 @@ class RecordFile {
 
   // Opens the existing file `name` (matched case-blind) for reading and writing; never
   // creates it. A failed open is not reported: the pending status is cleared, and the
-  // operations that follow fail. A file already open is closed first.
+  // operations that follow fail. A file already open is closed first. Only a regular file
+  // opens; a write that a crash interrupted is finished first.
   void Open(const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
 
@@ -40,8 +43,15 @@ class RecordFile {
   // the file is not open, n lies beyond the end or the write fails.
   void Write(int32_t n, std::span<const uint8_t> record);
 
-  // Writes a new last record after the whole records. A failure is only left pending.
+  // Writes a new last record after the whole records. Throws platform::RuntimeError when the
+  // file is not open or the write fails; the file is then cut back to its whole records, so
+  // that no part of the record stays.
   void Append(std::span<const uint8_t> record);
+
+  // The first record from n on that may hold anything but zero bytes: records lying wholly in
+  // a hole of a sparse file are all zero and are passed over. n itself when that cannot be
+  // told; INT32_MAX when no data follows.
+  int32_t NextDataRecord(int32_t n);
 
   // Closes the file; closing a file that is not open leaves "file not open" pending.
   void Close();
@@ -61,6 +71,7 @@ class RecordFile {
   off_t ahead_start_ = 0;
   size_t ahead_length_ = 0;
   int fd_ = -1;
+  std::string path_;
   int pending_ = 0;
 };
 

@@ -32,7 +32,8 @@ struct PhonebookFile {
   // Writes PhoneBuffer as card n (n equal to the count appends); throws
   // platform::RuntimeError on any failure, n beyond the end included.
   void WritePhoneRecord(int32_t n);
-  // Writes PhoneBuffer as a new last card; a failure is ignored and the card lost.
+  // Writes PhoneBuffer as a new last card; a failure cuts the file back to its whole cards and
+  // ends the program with the run-time error, so that the user knows the card was not kept.
   void AppendPhoneRecord();
   void ClosePhonebook();
   // The pending DOS error number of the last failed operation (0 = none); asking clears it.

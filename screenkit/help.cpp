@@ -9,6 +9,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 #include "screenkit/console.h"
 #include "screenkit/events.h"
 #include "screenkit/primitives.h"
@@ -25,16 +26,10 @@ constexpr int kTop = 50;
 constexpr int kLineStep = 9;
 constexpr int kCharStep = 8;
 
-// An open regular file, or -1; a directory of that name counts as no file, as under DOS.
+// An open regular file, or -1; a directory of that name counts as no file, as under DOS, and
+// so do a FIFO and a device, which might never end.
 int OpenHelpFile() {
-  const int fd = open(platform::FindFile("HELP.DAT").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return platform::OpenRegularFile(platform::FindFile("HELP.DAT"), O_RDONLY);
 }
 
 // Reads in 128-byte blocks until the buffer is full or the file ends.

@@ -1,9 +1,13 @@
 #include "screenkit/settings.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 
 namespace pw::screenkit {
 namespace {
@@ -11,6 +15,7 @@ namespace {
 constexpr size_t kLineCount = 19;
 // Past this many bytes a line's tail is not looked at; numbers and texts are far shorter.
 constexpr size_t kLineKeep = 4096;
+constexpr size_t kReadLimit = 1024 * 1024;
 
 // A number line: blanks, an optional sign and decimal digits. The value is kept modulo 2^32,
 // which keeps the low bits exact however long the number; nothing numeric gives the default.
@@ -80,16 +85,25 @@ Settings ParseSettings(std::string_view text) {
 }
 
 Settings ReadSettingsFile(const std::string& name) {
-  const std::string path = platform::FindFile(name);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return ParseSettings({});
+  // Only a regular file holds settings: a FIFO or a device counts as no file. Past
+  // kReadLimit bytes nothing is read, so that no file, however long, holds up a start.
+  const int fd = platform::OpenRegularFile(platform::FindFile(name), O_RDONLY);
+  if (fd < 0) return ParseSettings({});
+  std::FILE* f = fdopen(fd, "rb");
+  if (f == nullptr) {
+    close(fd);
+    return ParseSettings({});
+  }
+  size_t read_total = 0;
   // Keep at most kLineKeep bytes of each of the 19 lines, streaming past the rest.
   std::string text;
   size_t lines = 0, in_line = 0;
   char buf[8192];
   size_t n;
   bool after_cr = false;
-  while (lines < kLineCount && (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+  while (lines < kLineCount && read_total < kReadLimit &&
+         (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+    read_total += n;
     for (size_t i = 0; i < n && lines < kLineCount; ++i) {
       const char c = buf[i];
       if (c == '\n' && after_cr) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "phonebook/phone_record.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 #include "screenkit/settings.h"
 
 namespace pw::setup {
@@ -53,15 +55,20 @@ constexpr Step kSteps[] = {
 };
 
 // Whether the file opens as the step needs it: a record file for reading and writing, the
-// settings file for reading. A directory is no file.
+// settings file for reading. Only a regular file counts. A record write that a crash left
+// part way is finished here, as the suite starts.
 bool IsPresent(const Step& step) {
-  const int mode = step.kind == Kind::kSettings ? O_RDONLY : O_RDWR;
-  const int fd = open(platform::FindFile(step.tested_as).c_str(), mode | O_CLOEXEC);
+  const std::string path = platform::FindFile(step.tested_as);
+  const bool settings = step.kind == Kind::kSettings;
+  const int fd = platform::OpenRegularFile(path, settings ? O_RDONLY : O_RDWR);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool is_file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  close(fd);
-  return is_file;
+  const bool whole = settings || platform::ReplayJournal(fd, path);
+  if (settings) {
+    close(fd);
+  } else {
+    platform::CloseWritten(fd);
+  }
+  return whole;
 }
 
 // The record the file is filled with, as it lies in the file.
@@ -96,49 +103,15 @@ std::vector<uint8_t> FirstRecord(Kind kind) {
   return {text.begin(), text.end()};
 }
 
-// Creates the file under the spelling it has (or the step's, when there is none). A file that
-// is there but did not open is never emptied: creating it fails.
-int CreateFile(const Step& step) {
-  const int fd = open(platform::FindFile(step.created_as).c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) platform::ThrowRuntimeError(errno);
-  return fd;
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes, off_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n =
-        pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void CreateRecordFile(const Step& step) {
-  const std::vector<uint8_t> record = FirstRecord(step.kind);
-  const int fd = CreateFile(step);
-  // A record that cannot be added is passed over, and so are the rest.
-  for (int i = 0; i < step.records; ++i) {
-    if (!WriteAll(fd, record, static_cast<off_t>(i) * static_cast<off_t>(record.size()))) break;
-  }
-  close(fd);
-}
-
-void CreateSettingsFile(const Step& step) {
-  const std::vector<uint8_t> text = FirstRecord(Kind::kSettings);
-  const int fd = CreateFile(step);
-  if (!WriteAll(fd, text, 0)) {
-    const int err = errno;
-    close(fd);
-    platform::ThrowRuntimeError(err);
-  }
-  if (close(fd) != 0) platform::ThrowRuntimeError(errno);
+// Makes the file whole under a fresh name and only then gives it its name, so that a run
+// cut short never leaves a short file that later runs would take as present. Under the
+// spelling it has (or the step's, when there is none); a file that is there but did not open
+// is never replaced: creating it fails.
+void CreateWholeFile(const Step& step) {
+  const std::vector<uint8_t> content = FirstRecord(step.kind);
+  platform::NewFile file(platform::FindFile(step.created_as));
+  for (int i = 0; i < std::max(step.records, 1); ++i) file.Write(content);
+  file.CreateInPlace();
 }
 
 void ShowMessage(platform::Terminal& terminal, platform::TextLog& log, const char* message) {
@@ -156,11 +129,7 @@ void SetUpDataFiles(platform::Terminal& terminal, platform::TextLog& log) {
   for (const Step& step : kSteps) {
     if (IsPresent(step)) continue;
     if (step.message != nullptr) ShowMessage(terminal, log, step.message);
-    if (step.kind == Kind::kSettings) {
-      CreateSettingsFile(step);
-    } else {
-      CreateRecordFile(step);
-    }
+    CreateWholeFile(step);
   }
 }
 

@@ -1,13 +1,18 @@
 #include "shell/command_interpreter.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/drive_a.h"
+#include "platform/file_io.h"
 #include "platform/launcher.h"
 #include "screenkit/console.h"
 
@@ -44,16 +49,29 @@ void SplitName(const std::string& name, std::string& base, std::string& ext) {
   ext = dot == std::string::npos ? "" : name.substr(dot + 1);
 }
 
-// Copies one file into the directory beside its final name, then renames it there, so an
-// interrupted copy never leaves half a file on the disk.
+// Copies one file into the directory under a fresh name beside its final one, then renames it
+// there, so an interrupted copy never leaves half a file on the disk and nothing standing at
+// the new name is followed. Only a regular file is copied.
 bool CopyInto(const fs::path& source, const fs::path& dir) {
-  const fs::path target = dir / source.filename();
-  const fs::path partial = dir / (source.filename().string() + ".partial");
-  std::error_code ec;
-  fs::copy_file(source, partial, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(partial, target, ec);
-  if (ec) fs::remove(partial, ec);
-  return !ec;
+  const int in = platform::OpenRegularFile(source.string(), O_RDONLY);
+  if (in < 0) return false;
+  try {
+    platform::NewFile copy((dir / source.filename()).string());
+    std::vector<uint8_t> block(64 * 1024);
+    for (;;) {
+      const ssize_t n = read(in, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) platform::ThrowRuntimeError(errno);
+      if (n == 0) break;
+      copy.Write(std::span<const uint8_t>(block.data(), static_cast<size_t>(n)));
+    }
+    copy.Replace();
+  } catch (const platform::RuntimeError&) {
+    close(in);
+    return false;
+  }
+  close(in);
+  return true;
 }
 
 void Copy(screenkit::Kit& kit, const std::string& pattern, const std::string& destination) {

@@ -1,5 +1,6 @@
 // The printers that are not CUPS, the choice among them, and the text conversion they share.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -40,11 +41,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// How long a printer that takes no more text (a FIFO nobody reads) is waited for.
+constexpr int kPrinterWaitMs = 10'000;
+
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, kPrinterWaitMs) <= 0) return false;
+      continue;
+    }
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
@@ -75,7 +84,11 @@ class FilePrinter : public Printer {
   }
 
  private:
-  int Open() const { return open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644); }
+  // Never waiting: a FIFO that nobody reads is a printer that is switched off.
+  int Open() const {
+    return open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                0644);
+  }
 
   std::string path_;
   std::string pending_;

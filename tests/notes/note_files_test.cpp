@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/write_fault.h"
 
 namespace pw::notes {
 namespace {
@@ -179,8 +180,8 @@ TEST_F(NoteFilesTest, AMissingFileIsNeverCreatedReadsFailAndTheFirstWriteStopsTh
   files.ReadNoteRecord(0);
   EXPECT_EQ(files.IoResult(), platform::kFileNotOpen);
   EXPECT_EQ(files.NoteBuffer.Heading.Text(), "kept");
-  files.AppendNoteRecord();  // ignored
-  files.CloseNoteFile();     // not reported
+  EXPECT_THROW(files.AppendNoteRecord(), platform::RuntimeError);
+  files.CloseNoteFile();  // not reported
   try {
     files.OpenNoteFile("HAPPOINT.DAT");
     files.WriteNoteRecord(0);
@@ -191,19 +192,40 @@ TEST_F(NoteFilesTest, AMissingFileIsNeverCreatedReadsFailAndTheFirstWriteStopsTh
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST_F(NoteFilesTest, AFailedWriteStopsTheProgramAndAFailedAppendIsIgnored) {
-  // A full disk.
-  std::filesystem::create_symlink("/dev/full", dir.File("Hnote.dat"));
-  files.OpenNoteFile("Hnote.dat");
-  files.AppendNoteRecord();
-  EXPECT_EQ(files.IoResult(), platform::kDiskWriteError);
-  try {
-    files.WriteNoteRecord(0);
-    FAIL() << "the write did not stop the program";
-  } catch (const platform::RuntimeError& error) {
-    EXPECT_EQ(error.code, platform::kDiskWriteError);
+TEST_F(NoteFilesTest, AFailedWriteOrAppendStopsTheProgramAndLeavesNoPartOfTheRecord) {
+  // A full disk at the journal's creation (the first writing call after the open) and at the
+  // record's own write (the seventh).
+  const std::string before = Image("a", "") + std::string(100, 'p');  // a part of a record
+  files.NoteBuffer.Heading.SetText("new");
+  for (const bool append : {true, false}) {
+    for (const int n : {1, 7}) {
+      WriteFile(dir.File("Hnote.dat"), before);
+      files.OpenNoteFile("Hnote.dat");
+      try {
+        testing::WriteFault fault(n, "ENOSPC");
+        if (append) {
+          files.AppendNoteRecord();
+        } else {
+          files.WriteNoteRecord(0);
+        }
+        ADD_FAILURE() << "the write did not stop the program";
+      } catch (const platform::RuntimeError& error) {
+        EXPECT_EQ(error.code, platform::kDiskWriteError);
+      }
+      files.CloseNoteFile();
+      // A failed append is cut back to the whole records.
+      EXPECT_EQ(ReadFile(dir.File("Hnote.dat")), append && n == 7 ? Image("a", "") : before)
+          << append << n;
+      // A record that failed in place is finished from the journal by the next open.
+      files.OpenNoteFile("Hnote.dat");
+      files.CloseNoteFile();
+      const std::string after = !append && n == 7  ? Image("new", "") + std::string(100, 'p')
+                                : append && n == 7 ? Image("a", "")
+                                                   : before;
+      EXPECT_EQ(ReadFile(dir.File("Hnote.dat")), after) << append << n;
+    }
   }
-  files.CloseNoteFile();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(NoteFilesTest, AWritePastTheEndStopsTheProgramAndLeavesTheFile) {

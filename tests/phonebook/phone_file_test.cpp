@@ -9,6 +9,7 @@
 
 #include "platform/dos_error.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/write_fault.h"
 
 namespace pw::phonebook {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(PhonebookFileTest, AMissingFileFailsReadsAndCountsAndStopsTheProgramOnAWr
   book.ReadPhoneRecord(0);
   EXPECT_NE(book.IoResult(), 0);
   EXPECT_EQ(book.PhoneBuffer.Card2.Text(), "kept");
-  book.AppendPhoneRecord();
+  EXPECT_THROW(book.AppendPhoneRecord(), platform::RuntimeError);
   book.ClosePhonebook();
   book.OpenPhonebook();
   try {
@@ -138,18 +139,24 @@ TEST_F(PhonebookFileTest, WritesBeyondTheEndOrToAFullDiskStopTheProgram) {
   book.ClosePhonebook();
   EXPECT_EQ(ReadFile(dir.File("hbphone.DAT")), Image({"one"}) + Image({"two"}));
 
-  std::filesystem::remove(dir.File("hbphone.DAT"));
-  std::filesystem::create_symlink("/dev/full", dir.File("HBPHONE.dat"));
-  book.OpenPhonebook();
-  book.AppendPhoneRecord();  // ignored, the card is lost
-  EXPECT_EQ(book.IoResult(), platform::kDiskWriteError);
-  try {
-    book.WritePhoneRecord(0);
-    FAIL() << "the write did not stop the program";
-  } catch (const platform::RuntimeError& error) {
-    EXPECT_EQ(error.code, platform::kDiskWriteError);
+  // A full disk at the journal's creation: the program stops and no part of the card stays.
+  const std::string before = ReadFile(dir.File("hbphone.DAT"));
+  for (const bool append : {true, false}) {
+    book.OpenPhonebook();
+    try {
+      testing::WriteFault fault(1, "ENOSPC");
+      if (append) {
+        book.AppendPhoneRecord();
+      } else {
+        book.WritePhoneRecord(0);
+      }
+      ADD_FAILURE() << "the write did not stop the program";
+    } catch (const platform::RuntimeError& error) {
+      EXPECT_EQ(error.code, platform::kDiskWriteError);
+    }
+    book.ClosePhonebook();
+    EXPECT_EQ(ReadFile(dir.File("hbphone.DAT")), before);
   }
-  book.ClosePhonebook();
 }
 
 TEST_F(PhonebookFileTest, DeletingEveryCardLeavesBlankCardsAndTheSize) {

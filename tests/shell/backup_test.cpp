@@ -44,6 +44,22 @@ TEST_F(BackupTest, YesCopiesTheDataFilesToDriveA) {
   EXPECT_NE(log.find("[MAIN SCREEN]"), std::string::npos);
 }
 
+TEST_F(BackupTest, LinksPlantedOnDriveAAreReplacedNeverFollowed) {
+  testing::HeadlessKit hk("key y\nkey x");
+  SetUpFiles(hk);
+  std::filesystem::create_directories(drive);
+  // At the names an older version wrote its partial copies under, and at a copy's own name,
+  // links to the user's notes.
+  const std::string notes = hk.dir().File("HAPPOINT.DAT");
+  std::filesystem::create_symlink(notes, drive + "/Hnote.dat.partial");
+  std::filesystem::create_symlink(notes, drive + "/Hnote.dat");
+  BackupDataFiles(hk.kit());
+  EXPECT_EQ(ReadFile(notes), "content of HAPPOINT.DAT");
+  EXPECT_FALSE(std::filesystem::is_symlink(drive + "/Hnote.dat"));
+  EXPECT_EQ(ReadFile(drive + "/Hnote.dat"), "content of Hnote.dat");
+  EXPECT_TRUE(std::filesystem::is_symlink(drive + "/Hnote.dat.partial"));
+}
+
 TEST_F(BackupTest, AnyOtherAnswerCopiesNothingAndStillWaitsForAKey) {
   testing::HeadlessKit hk("key n\nkey x");
   SetUpFiles(hk);

@@ -1,0 +1,187 @@
+// The file layer under every data file: nothing standing at a new file's name is followed,
+// only regular files are read and never without bound, and a record write left part way by a
+// crash or a failing disk ends old or new.
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "notes/record_file.h"
+#include "platform/dos_error.h"
+#include "platform/text_file.h"
+#include "tests/support/headless_kit.h"
+#include "tests/support/write_fault.h"
+
+namespace pw::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(NewFileTest, LinksPlantedAtTheNewCopysNameOrTheFileItselfAreNeverFollowed) {
+  testing::TempDir dir;
+  WriteFile(dir.File("HAPPOINT.DAT"), "every day note");
+  // Where an older version put its new copy, and the file itself, both pointing at the notes.
+  fs::create_symlink(dir.File("HAPPOINT.DAT"), dir.File("Temp.dat.new"));
+  ReplaceTextFile("Temp.dat", "one\r\n");
+  fs::remove(dir.File("Temp.dat"));
+  fs::create_symlink(dir.File("HAPPOINT.DAT"), dir.File("Temp.dat"));
+  ReplaceTextFile("Temp.dat", "two\r\n");
+  EXPECT_EQ(ReadFile(dir.File("HAPPOINT.DAT")), "every day note");
+  EXPECT_FALSE(fs::is_symlink(dir.File("Temp.dat")));
+  EXPECT_EQ(ReadFile(dir.File("Temp.dat")), "two\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir.File("Temp.dat.new")));
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<std::string>{"HAPPOINT.DAT", "Temp.dat", "Temp.dat.new"}));
+}
+
+TEST(NewFileTest, AFailureAtAnyCallLeavesTheOldFileAndNoNewOne) {
+  testing::TempDir dir;
+  WriteFile(dir.File("Temp.dat"), "old");
+  chmod(dir.File("Temp.dat").c_str(), 0640);
+  // open, write, fsync, close, rename, fsync of the folder
+  for (int n = 1; n <= 6; ++n) {
+    for (const char* error : {"ENOSPC", "EIO", "EROFS"}) {
+      testing::WriteFault fault(n, error);
+      try {
+        ReplaceTextFile("Temp.dat", "new");
+        ADD_FAILURE() << n;
+      } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.code, std::string(error) == "ENOSPC" ? kDiskWriteError
+                          : std::string(error) == "EIO"  ? kDeviceFault
+                                                         : kWriteProtected);
+      }
+      EXPECT_EQ(ReadFile(dir.File("Temp.dat")), n < 6 ? "old" : "new") << n;
+      EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"Temp.dat"}) << n;
+      WriteFile(dir.File("Temp.dat"), "old");
+    }
+  }
+  ReplaceTextFile("Temp.dat", "new");
+  EXPECT_EQ(fs::status(dir.File("Temp.dat")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(NewFileTest, CreatingInPlaceNeverReplacesWhatStandsThere) {
+  testing::TempDir dir;
+  fs::create_symlink("/nonexistent/target", dir.File("HREMIND.DAT"));
+  NewFile file(dir.File("HREMIND.DAT"));
+  file.Write("records");
+  try {
+    file.CreateInPlace();
+    ADD_FAILURE();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code, kAccessDenied);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir.File("HREMIND.DAT")));
+}
+
+// A FIFO and a device where a data file belongs: nothing waits, nothing reads for ever.
+TEST(RegularFileTest, AFifoOrADeviceIsNoDataFile) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("Temp.dat").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.File("HAPPOINT.DAT"));
+  fs::create_symlink("/dev/zero", dir.File("Big.txt"));
+  try {
+    ReadTextFile("Temp.dat");
+    ADD_FAILURE();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code, kAccessDenied);
+  }
+  EXPECT_THROW(ReadTextFile("Big.txt"), RuntimeError);
+  for (const char* name : {"Temp.dat", "HAPPOINT.DAT"}) {
+    notes::RecordFile file(1582);
+    file.Open(name);
+    EXPECT_FALSE(file.IsOpen()) << name;
+    EXPECT_EQ(file.IoResult(), 0);
+  }
+  // A regular file is read up to the bound only.
+  WriteFile(dir.File("Long.txt"), std::string(100000, 'x'));
+  EXPECT_EQ(ReadTextFile("Long.txt", 5000).size(), 5000u);
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir.File("HAPPOINT.DAT"), std::string(10, 'a') + std::string(10, 'b'));
+  }
+  std::string Contents() { return ReadFile(dir.File("HAPPOINT.DAT")); }
+  testing::TempDir dir;
+  notes::RecordFile file{10};
+  const std::vector<uint8_t> record = std::vector<uint8_t>(10, 'N');
+};
+
+TEST_F(JournalTest, ARecordWhoseWriteFailedIsFinishedByTheNextOpen) {
+  file.Open("HAPPOINT.DAT");
+  {
+    // The record's own write, after the journal's open, write, fsync, close, rename and the
+    // folder's fsync.
+    testing::WriteFault fault(7, "EIO");
+    EXPECT_THROW(file.Write(1, record), RuntimeError);
+  }
+  file.Close();
+  EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'b'));
+  EXPECT_TRUE(fs::exists(dir.File(".HAPPOINT.DAT.pwjournal")));
+  file.Open("HAPPOINT.DAT");
+  file.Close();
+  EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'N'));
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"HAPPOINT.DAT"});
+}
+
+TEST_F(JournalTest, AJournalCutShortOrSpoiltIsPassedOverAndTheFileStaysOld) {
+  file.Open("HAPPOINT.DAT");
+  {
+    testing::WriteFault fault(7, "EIO");
+    EXPECT_THROW(file.Write(0, record), RuntimeError);
+  }
+  file.Close();
+  const std::string journal = ReadFile(dir.File(".HAPPOINT.DAT.pwjournal"));
+  ASSERT_FALSE(journal.empty());
+  std::string spoilt = journal;
+  spoilt.back() ^= 1;
+  for (const std::string& bad :
+       {journal.substr(0, journal.size() - 1), journal.substr(0, 10), spoilt, journal + "x"}) {
+    WriteFile(dir.File(".HAPPOINT.DAT.pwjournal"), bad);
+    file.Open("HAPPOINT.DAT");
+    EXPECT_TRUE(file.IsOpen());
+    file.Close();
+    EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'b'));
+    EXPECT_FALSE(fs::exists(dir.File(".HAPPOINT.DAT.pwjournal")));
+  }
+}
+
+TEST_F(JournalTest, AFailedAppendIsCutBackToTheWholeRecords) {
+  WriteFile(dir.File("HAPPOINT.DAT"), std::string(10, 'a') + "part");
+  file.Open("HAPPOINT.DAT");
+  for (int n = 1; n <= 8; ++n) {
+    testing::WriteFault fault(n, "ENOSPC");
+    try {
+      file.Append(record);
+      ADD_FAILURE() << n;
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code, kDiskWriteError);
+    }
+    // Before the record's own write (the seventh call) the file is untouched.
+    EXPECT_EQ(Contents(), std::string(10, 'a') + (n < 7 ? "part" : "")) << n;
+  }
+  file.Append(record);
+  file.Close();
+  EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'N'));
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"HAPPOINT.DAT"});
+}
+
+}  // namespace
+}  // namespace pw::platform
