@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/text_file.h"
 
@@ -22,13 +24,14 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Line i (from 0) of the tables' file order, as a number.
-int16_t& NumberAt(AlarmTables& t, int i) {
+// Line i (from 0) of the file order, as a number of the tables.
+template <typename Tables>
+auto& NumberAt(Tables& t, int i) {
   if (i < 20) {
-    AlarmTime& time = t.AlarmTimes[i / 2];
+    auto& time = t.AlarmTimes[i / 2];
     return i % 2 == 0 ? time.Hour : time.Minutes;
   }
-  AlarmDate& date = t.AlarmDates[(i - 20) / 3];
+  auto& date = t.AlarmDates[(i - 20) / 3];
   switch ((i - 20) % 3) {
     case 0:
       return date.Month;
@@ -39,18 +42,70 @@ int16_t& NumberAt(AlarmTables& t, int i) {
   }
 }
 
-// Splits on LF (a CR before it belongs to the line end) into at most 60 lines.
-template <typename Fn>
-void ForEachLine(std::string_view bytes, Fn fn) {
-  int line = 0;
-  while (!bytes.empty() && line < kLines) {
-    const size_t end = bytes.find('\n');
-    std::string_view text = bytes.substr(0, end);
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    fn(line++, text);
-    if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + 1);
+// Cuts bytes, fed in pieces, into the file's first 60 lines, keeping the start of each. A line
+// ends at CR LF as DOS writes it, and also at a lone LF or CR, so that a file saved by a Linux
+// editor still reads line by line.
+class LineReader {
+ public:
+  // False once all 60 lines are complete.
+  bool Feed(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (lines_.size() == kLines) return false;
+      if (c == '\n' && after_cr_) {
+        after_cr_ = false;
+        continue;
+      }
+      after_cr_ = c == '\r';
+      if (c == '\r' || c == '\n') {
+        lines_.push_back(std::move(current_));
+        current_.clear();
+        started_ = false;
+      } else {
+        started_ = true;
+        if (current_.size() < kKeptPerLine) current_ += c;
+      }
+    }
+    return lines_.size() < kLines;
   }
+
+  // The complete lines, and a last one without its line end.
+  AlarmTables Tables() {
+    if (started_ && lines_.size() < kLines) lines_.push_back(current_);
+    AlarmTables t;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const int line = static_cast<int>(i);
+      if (line < kNumberLines) {
+        NumberAt(t, line) = ParseAlarmNumber(lines_[i]);
+      } else {
+        t.AlarmNotes[line - kNumberLines] = lines_[i].substr(0, kAlarmNoteLength);
+      }
+    }
+    return t;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::string current_;
+  bool started_ = false;
+  bool after_cr_ = false;
+};
+
+// Opens alarm.dat for reading; -1 with errno set when it cannot be, a directory or device of
+// that name included.
+int OpenAlarmFile() {
+  const std::string path = platform::FindFile(kAlarmFileName);
+  // O_NONBLOCK: a FIFO of that name is not waited on.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  const bool stated = fstat(fd, &st) == 0;
+  if (!stated || !S_ISREG(st.st_mode)) {
+    const int err = stated ? EISDIR : errno;
+    close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -75,69 +130,53 @@ int16_t ParseAlarmNumber(std::string_view text) {
 }
 
 AlarmTables ParseAlarms(std::string_view bytes) {
-  AlarmTables t;
-  ForEachLine(bytes, [&](int line, std::string_view text) {
-    if (line < kNumberLines) {
-      NumberAt(t, line) = ParseAlarmNumber(text);
-    } else {
-      t.AlarmNotes[line - kNumberLines] = std::string(text.substr(0, kAlarmNoteLength));
-    }
-  });
-  return t;
+  LineReader reader;
+  reader.Feed(bytes);
+  return reader.Tables();
 }
 
-std::string FormatAlarms(const AlarmTables& tables) {
-  AlarmTables t = tables;
+std::string FormatAlarms(const AlarmTables& t) {
   std::string out;
   for (int i = 0; i < kNumberLines; ++i) out += std::to_string(NumberAt(t, i)) + "\r\n";
-  for (const std::string& note : t.AlarmNotes) out += note.substr(0, kAlarmNoteLength) + "\r\n";
+  for (const std::string& note : t.AlarmNotes) {
+    std::string line = note.substr(0, kAlarmNoteLength);
+    // A line end typed into a note (Ctrl-J) would move every later line of the file.
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    out += line + "\r\n";
+  }
   return out;
 }
 
 bool ReadAlarms(AlarmTables& tables) {
-  const std::string path = platform::FindFile(kAlarmFileName);
-  // Not following a FIFO or device: only a regular file holds alarms.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenAlarmFile();
   if (fd < 0) return false;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return false;
-  }
-  // Keeps the first kKeptPerLine bytes of each of the first 60 lines.
-  std::string kept;
-  size_t in_line = 0;
-  int lines = 0;
+  LineReader reader;
   char buf[65536];
-  bool ok = true;
-  while (lines < kLines) {
+  for (;;) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    for (ssize_t k = 0; k < n && lines < kLines; ++k) {
-      if (buf[k] == '\n') {
-        kept += '\n';
-        in_line = 0;
-        ++lines;
-      } else if (in_line++ < kKeptPerLine) {
-        kept += buf[k];
-      }
+    if (n < 0) {
+      close(fd);
+      return false;
     }
+    if (n == 0 || !reader.Feed(std::string_view(buf, static_cast<size_t>(n)))) break;
   }
   close(fd);
-  if (!ok) return false;
-  tables = ParseAlarms(kept);
+  tables = reader.Tables();
   return true;
 }
 
 void EnsureAlarmFile(AlarmTables& tables) {
-  const std::string path = platform::FindFile(kAlarmFileName);
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = OpenAlarmFile();
   if (fd >= 0) {
     close(fd);
     return;
   }
+  // Only a missing file is made anew: one that is there but cannot be read is the user's, and
+  // stops the program rather than being replaced by empty alarms.
+  if (errno != ENOENT) platform::ThrowRuntimeError(errno);
   tables = AlarmTables{};
   platform::ReplaceTextFile(kAlarmFileWriteName, FormatAlarms(tables));
 }

@@ -20,12 +20,16 @@ inline constexpr const char* kAlarmFileWriteName = "Alarm.dat";
 struct AlarmTime {
   int16_t Hour = 0;
   int16_t Minutes = 0;
+
+  bool operator==(const AlarmTime&) const = default;
 };
 
 struct AlarmDate {
   int16_t Month = 0;
   int16_t Day = 0;
   int16_t Year = 0;  // two digits as typed: 95 for 1995
+
+  bool operator==(const AlarmDate&) const = default;
 };
 
 // Index 0 is alarm 1.
@@ -42,14 +46,17 @@ struct AlarmTables {
 int16_t ParseAlarmNumber(std::string_view text);
 
 // The tables from the file's bytes. Missing or unreadable number lines read as 0, missing
-// note lines as empty; a note keeps the first 25 characters of its line.
+// note lines as empty; a note keeps the first 25 characters of its line. Lines end in CR LF,
+// or in a lone LF or CR.
 AlarmTables ParseAlarms(std::string_view bytes);
 
-// The sixty lines of the file, each ending in CR LF.
+// The sixty lines of the file, each ending in CR LF. A CR or LF inside a note is written as a
+// blank, so that the file keeps its sixty lines.
 std::string FormatAlarms(const AlarmTables& tables);
 
-// When alarm.dat cannot be read, empties the tables and creates the file with them (50 lines
-// holding 0, then 10 empty lines); throws platform::RuntimeError when it cannot be created.
+// When alarm.dat does not exist, empties the tables and creates the file with them (50 lines
+// holding 0, then 10 empty lines). Throws platform::RuntimeError when it cannot be created, and
+// when it exists but cannot be opened for reading (it is then left as it is).
 void EnsureAlarmFile(AlarmTables& tables);
 
 // Reads alarm.dat from the current directory into the tables; returns false and leaves the
