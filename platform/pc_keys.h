@@ -15,6 +15,7 @@ enum Scan : uint8_t {
   kScanEnter = 28,
   kScanSpace = 57,
   kScanF1 = 59,
+  kScanF2 = 60,
   kScanF10 = 68,
   kScanHome = 71,
   kScanUp = 72,

@@ -7,7 +7,7 @@ namespace pw::screenkit {
 namespace {
 
 void ClearClockBox(Kit& kit, int x, int y) {
-  FillBox(kit, x - 5, y, x + 70, y + 8, 0, 7, 1);
+  FillBox(kit, x + kit.variant.clock_box_left, y, x + 70, y + 8, 0, 7, 1);
 }
 
 // The hour on the 12-hour clock with its ":" and "AM" or "PM".

@@ -40,9 +40,10 @@ int FloorDiv(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-// A font unit of the stroked font is size / 8 pixels; rounds to the nearest pixel.
+// A font unit of the stroked font is size / 10 pixels, so that at size 6 two digits take the
+// 23 pixels the alarm control's clock leaves them; rounds to the nearest pixel.
 int StrokeUnitsToPixels(int units, int size) {
-  return FloorDiv(2 * units * size + 8, 16);
+  return FloorDiv(2 * units * size + 10, 20);
 }
 
 const fonts::StrokeGlyph* StrokeGlyphOf(uint8_t ch) {

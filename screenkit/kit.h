@@ -40,10 +40,11 @@ struct KitVariant {
   bool show_clock = true;   // false: WaitEvent never draws the clock
   bool use_mouse = true;    // false: the program never polls the mouse
   int printer_box_x = 100;  // left edge of the printer error box (the labeler's is wider)
-  // The year view's copy of the kit draws a few things its own way.
+  // The copies of the kit in the year view and the alarm control draw a few things their own way.
   int panel_face_extra = 1;                      // DrawPanel's face ends at x + w + this
   int title_highlights[4] = {45, 46, 600, 601};  // DrawTitleBar's white strips, from x
   bool clock_hides_pointer = true;  // UpdateClock hides the pointer for the minutes, 10 ms
+  int clock_box_left = -5;          // the clock box is cleared from x + this to x + 70
   bool clock_after_saver = true;    // WaitEvent redraws the clock when the saver ends
 };
 

@@ -199,7 +199,7 @@ TEST_F(GraphTest, EveryTextGoesToTheLog) {
 TEST_F(GraphTest, StrokedFontScalesWithSize) {
   struct {
     int size, min_cap, max_cap;
-  } cases[] = {{6, 15, 18}, {4, 9, 12}};
+  } cases[] = {{6, 12, 15}, {4, 8, 10}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     g.ClearDevice();
