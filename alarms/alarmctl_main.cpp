@@ -1,0 +1,12 @@
+// alarmctl: the alarm control program.
+#include "alarms/alarm_control.h"
+#include "screenkit/screen.h"
+
+int main() {
+  return pw::screenkit::RunGraphicalProgram(
+      pw::alarms::AlarmControlKit(), [](pw::screenkit::Kit& kit) {
+        const auto registry = pw::platform::OpenHandlerRegistry();
+        pw::alarms::AlarmControl alarmctl(kit, *registry);
+        pw::alarms::RunAlarmControl(alarmctl);
+      });
+}
