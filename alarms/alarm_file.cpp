@@ -1,7 +1,6 @@
 #include "alarms/alarm_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 #include "platform/text_file.h"
 
 namespace pw::alarms {
@@ -90,22 +90,10 @@ class LineReader {
   bool after_cr_ = false;
 };
 
-// Opens alarm.dat for reading; -1 with errno set when it cannot be, a directory or device of
-// that name included.
+// Opens alarm.dat for reading; -1 with errno set when it cannot be, and EACCES for a folder,
+// FIFO or device of that name.
 int OpenAlarmFile() {
-  const std::string path = platform::FindFile(kAlarmFileName);
-  // O_NONBLOCK: a FIFO of that name is not waited on.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat st {};
-  const bool stated = fstat(fd, &st) == 0;
-  if (!stated || !S_ISREG(st.st_mode)) {
-    const int err = stated ? EISDIR : errno;
-    close(fd);
-    errno = err;
-    return -1;
-  }
-  return fd;
+  return platform::OpenRegularFile(platform::FindFile(kAlarmFileName), O_RDONLY);
 }
 
 }  // namespace
@@ -154,13 +142,16 @@ bool ReadAlarms(AlarmTables& tables) {
   if (fd < 0) return false;
   LineReader reader;
   char buf[65536];
-  for (;;) {
+  // However long its lines, no more of the file is read than of any text file of the suite.
+  size_t total = 0;
+  while (total < platform::kTextFileMaxBytes) {
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       close(fd);
       return false;
     }
+    total += static_cast<size_t>(n);
     if (n == 0 || !reader.Feed(std::string_view(buf, static_cast<size_t>(n)))) break;
   }
   close(fd);

@@ -11,6 +11,7 @@
 
 #include "platform/dos_error.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/write_fault.h"
 
 namespace pw::alarms {
 namespace {
@@ -190,44 +191,45 @@ TEST_F(AlarmFileTest, AFileThatCannotBeReadLeavesTheTables) {
 TEST_F(AlarmFileTest, AFailedWriteIsReportedAndLeavesTheOldFileWhole) {
   const std::string old = FileText(TenSetAlarms());
   WriteFile(dir.File("alarm.dat"), old);
-  // The new text is written beside the old file first: a directory in its place makes that
-  // fail, as a full disk or a read-only folder would.
-  std::filesystem::create_directory(dir.File("alarm.dat.new"));
   AlarmTables t;
   t.AlarmNotes[0] = "LOST?";
-  try {
-    WriteAlarms(t);
-    ADD_FAILURE() << "the write did not fail";
-  } catch (const platform::RuntimeError& e) {
-    EXPECT_EQ(e.code, platform::kAccessDenied);
+  // Every writing call in turn fails, as a full disk would make it: open, write, sync, rename.
+  for (int n = 1; n <= 4; ++n) {
+    SCOPED_TRACE(n);
+    testing::WriteFault fault(n, "ENOSPC");
+    try {
+      WriteAlarms(t);
+      ADD_FAILURE() << "the write did not fail";
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.code, platform::kDiskWriteError);
+    }
+    EXPECT_EQ(ReadFile(dir.File("alarm.dat")), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "nothing is left beside it";
   }
-  EXPECT_EQ(ReadFile(dir.File("alarm.dat")), old);
 }
 
 TEST_F(AlarmFileTest, AFileThatCannotBeMadeOrOpenedStopsTheStart) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> directories;
-  };
-  const Case cases[] = {
-      {"cannot be made", {"Alarm.dat.new"}},
-      {"a directory of that name", {"alarm.dat"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const std::string& d : c.directories) std::filesystem::create_directory(dir.File(d));
-    AlarmTables t;
+  AlarmTables t;
+  {
+    testing::WriteFault fault(1, "EROFS");
     try {
       EnsureAlarmFile(t);
       ADD_FAILURE() << "the start went on";
     } catch (const platform::RuntimeError& e) {
-      EXPECT_EQ(e.code, platform::kAccessDenied);
-    }
-    for (const std::string& d : c.directories) {
-      EXPECT_TRUE(std::filesystem::is_directory(dir.File(d)));
-      std::filesystem::remove(dir.File(d));
+      EXPECT_EQ(e.code, platform::kWriteProtected);
     }
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("Alarm.dat")));
+  // Something of that name that is not a file is not replaced by empty alarms.
+  std::filesystem::create_directory(dir.File("alarm.dat"));
+  try {
+    EnsureAlarmFile(t);
+    ADD_FAILURE() << "the start went on";
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.code, platform::kAccessDenied);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("alarm.dat")));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/settings_file.h"
@@ -39,15 +40,16 @@ class AlarmctlTest : public ::testing::Test {
     chmod(dir.File("run").c_str(), 0700);
   }
 
-  testing::ProgramRun Run(const std::string& script, const std::string& program = "alarmctl") {
+  testing::ProgramRun Run(const std::string& script, const std::string& program = "alarmctl",
+                          std::vector<std::pair<std::string, std::string>> env = {}) {
     WriteFile(dir.File("script.txt"), script);
-    return testing::RunIn(dir.path().string(), kBin + "/" + program,
-                          {{"PLANWICK_VIDEO", "headless"},
+    env.insert(env.end(), {{"PLANWICK_VIDEO", "headless"},
                            {"PLANWICK_SCRIPT", "script.txt"},
                            {"PLANWICK_CLOCK", "2026-12-16T09:41:30"},
                            {"PLANWICK_TEXTLOG", "text.log"},
                            {"XDG_RUNTIME_DIR", dir.File("run")},
                            {"PATH", kBin + ":" + std::getenv("PATH")}});
+    return testing::RunIn(dir.path().string(), kBin + "/" + program, env);
   }
   std::string Log() { return ReadFile(dir.File("text.log")); }
   bool Shows(const std::string& line) { return Log().find(line + "\n") != std::string::npos; }
@@ -113,11 +115,12 @@ TEST_F(AlarmctlTest, Alarm3SetThroughTheScreensLeavesTheOtherNineAsTheyWere) {
 TEST_F(AlarmctlTest, AFailedSaveEndsItWithTheRunTimeErrorAndKeepsTheOldFile) {
   const std::string old = AlarmText({{51, "KEEP ME"}});
   WriteFile(dir.File("alarm.dat"), old);
-  std::filesystem::create_directory(dir.File("alarm.dat.new"));
+  // The save is the program's first writing call: the disk is full for it.
   const testing::ProgramRun run =
-      Run("key s\nkey Enter\nkey Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\n");
-  EXPECT_EQ(run.exit_code, 5);
-  EXPECT_EQ(run.out, "Runtime error 5\r\n");
+      Run("key s\nkey Enter\nkey Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\nkey Esc\n", "alarmctl",
+          {{"PLANWICK_FAULT", "alarmctl:1:ENOSPC"}});
+  EXPECT_EQ(run.exit_code, 101) << run.err;
+  EXPECT_EQ(run.out, "Runtime error 101\r\n");
   EXPECT_EQ(ReadFile(dir.File("alarm.dat")), old);
 }
 
