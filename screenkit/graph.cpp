@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "screenkit/fonts/fonts.h"
 
 namespace pw::screenkit {
@@ -62,17 +63,7 @@ std::string LogText(std::string_view text) {
       out += c;
       continue;
     }
-    const char16_t u = b == 0 ? u' ' : fonts::kCp437ToUnicode[b];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
+    platform::AppendUtf8(out, b == 0 ? U' ' : platform::kCp437ToUnicode[b]);
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/cp437.h"
 #include "platform/pc_keys.h"
 
 namespace pw::platform::sdl {
@@ -13,40 +14,6 @@ namespace {
 constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                                  36, 37, 38, 50, 49, 24, 25, 16, 19,
                                                  31, 20, 22, 47, 17, 45, 21, 44};
-
-// Code page 437, characters 128 to 255.
-constexpr std::array<char16_t, 128> kCp437High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 128
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 136
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 144
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 152
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // 160
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // 168
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 176
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 184
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 192
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 200
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 208
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 216
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // 224
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // 232
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 240
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
-};
-
-// Characters that are commonly typed for a code-page glyph that looks the same.
-struct Alias {
-  char32_t code_point;
-  uint8_t cp437;
-};
-constexpr Alias kAliases[] = {
-    {0x03B2, 225},  // Greek beta for the sharp s
-    {0x03BC, 230},  // Greek mu for the micro sign
-    {0x2126, 234},  // ohm sign for omega
-    {0x03D5, 237},  // phi symbol
-    {0x2208, 238},  // element of, for epsilon
-    {0x2205, 237},  // empty set, for phi
-};
 
 bool IsCharacterKey(SDL_Scancode sc) {
   return (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_0) ||
@@ -230,15 +197,7 @@ uint8_t ScanCodeOf(SDL_Scancode sc) {
 }
 
 int UnicodeToCp437(char32_t cp) {
-  if (cp >= 0x20 && cp <= 0x7E) return static_cast<int>(cp);
-  if (cp < 0xA0) return -1;
-  for (size_t i = 0; i < kCp437High.size(); ++i) {
-    if (kCp437High[i] == cp) return static_cast<int>(128 + i);
-  }
-  for (const Alias& alias : kAliases) {
-    if (alias.code_point == cp) return alias.cp437;
-  }
-  return -1;
+  return platform::UnicodeToCp437(cp);
 }
 
 KeyDownMeaning MapKeyDown(SDL_Keycode keycode, SDL_Scancode sc, uint16_t modifiers) {

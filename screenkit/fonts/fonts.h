@@ -11,10 +11,6 @@ namespace pw::screenkit::fonts {
 extern const uint8_t kFont8x8[256][8];    // the graphics text font
 extern const uint8_t kFont8x14[256][14];  // the BIOS console font of the 640 x 350 screen
 
-// The Unicode character of each code page 437 byte (0 stays 0; 1-31 and 127 are the graphic
-// characters the screen shows for them).
-extern const char16_t kCp437ToUnicode[256];
-
 // The small stroked font, ASCII 32 to 126, in font units. A glyph is a run of points; each
 // point is joined to the one before it by a line unless either is a pen-up point. x counts
 // from the glyph's left edge, y downward from the top of the capitals.
