@@ -1,0 +1,85 @@
+// The data directory as pwconvert sees it: the day notes, the reminders, the alarms and the
+// phonebook's cards, read whole through the suite's own record files before anything is
+// written, and the records an import changes, written back as the programs write them: whole
+// records in place, new ones after the last, no file ever cut short.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "alarms/alarm_file.h"
+#include "interchange/cards.h"
+#include "notes/note_record.h"
+#include "phonebook/phone_record.h"
+
+namespace pw::interchange {
+
+// A data file that is there but cannot be read or written.
+struct DataError {
+  std::string message;
+};
+
+// Runs of record numbers, first to last, in ascending order.
+using Runs = std::vector<std::pair<int32_t, int32_t>>;
+
+struct DayNote {
+  int32_t record = 0;
+  notes::NoteRecord note;
+};
+
+inline constexpr int32_t kReminderSlots = 15;
+
+struct DataDir {
+  Style style = Style::kBusiness;
+  // The files that are missing; pwconvert makes them as Pwfile does before it writes, and
+  // until then takes them as Pwfile would make them.
+  std::vector<std::string> missing;
+
+  int32_t note_count = 0;
+  std::vector<DayNote> day_notes;  // the records of HAPPOINT.DAT with a heading
+  Runs free_notes;                 // and those without one
+
+  int32_t reminder_count = 0;
+  std::vector<notes::NoteRecord> reminders;  // slots 1-15 as far as the file holds them
+
+  alarms::AlarmTables alarms;
+
+  int32_t card_count = 0;
+  Runs blank_cards;
+  std::unordered_set<std::string> card_keys;  // CardKey of every card that is not blank
+};
+
+// What to read: the cards are only indexed, for an import.
+struct ReadWhat {
+  bool notes = false, reminders = false, alarms = false, card_index = false;
+};
+
+// Reads the current directory. Throws DataError for a file that is there but cannot be read.
+DataDir ReadDataDir(const ReadWhat& what);
+
+// Calls `fn` with every card of HBPHONE.dat that is not blank, in record order. Throws
+// DataError when the file is there but cannot be read.
+void ForEachCard(const std::function<void(int32_t, const phonebook::PhoneRecord&)>& fn);
+
+struct Changes {
+  std::map<int32_t, notes::NoteRecord> notes;  // HAPPOINT.DAT records, new ones after the last
+  std::map<int32_t, notes::NoteRecord> reminders;
+  std::map<int32_t, phonebook::PhoneRecord> cards;
+  std::optional<alarms::AlarmTables> alarms;
+
+  bool Empty() const { return notes.empty() && reminders.empty() && cards.empty() && !alarms; }
+};
+
+// Makes the missing data files, checks that every record to be written still holds what
+// `read` found (another program may have written meanwhile), then writes the changes. Throws
+// DataError when a record changed (nothing written then) and platform::RuntimeError when a
+// write fails.
+void WriteChanges(const DataDir& read, const Changes& changes);
+
+}  // namespace pw::interchange

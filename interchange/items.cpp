@@ -1,0 +1,193 @@
+#include "interchange/items.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "interchange/content_lines.h"
+#include "interchange/csv.h"
+#include "interchange/dates.h"
+#include "interchange/input_error.h"
+#include "interchange/vcard.h"
+
+namespace pw::interchange {
+namespace {
+
+bool StartsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+bool EndsNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         strncasecmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+}
+
+std::string At(const std::string& name, int line) {
+  return name + " line " + std::to_string(line);
+}
+
+// Reads a whole file, or standard input for "-", up to the limit; a FIFO or a device is read
+// the same way and stops at the limit too.
+std::string ReadWhole(const std::string& path) {
+  const bool is_stdin = path == "-";
+  const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw InputFailure{path, 0, std::strerror(errno)};
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!is_stdin) close(fd);
+    throw InputFailure{path, 0, "a folder"};
+  }
+  std::string text;
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      if (!is_stdin) close(fd);
+      throw InputFailure{path, 0, std::strerror(err)};
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxInputBytes) {
+      if (!is_stdin) close(fd);
+      const int line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+      throw InputFailure{path, line,
+                         "the file goes on past " + std::to_string(kMaxInputBytes >> 20) +
+                             " MiB, more than pwconvert takes in one file"};
+    }
+  }
+  if (!is_stdin) close(fd);
+  return text;
+}
+
+// The files of a vdir, by name.
+std::vector<std::string> FolderFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* d = opendir(folder.c_str());
+  if (d == nullptr) throw InputFailure{folder, 0, std::strerror(errno)};
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (!EndsNoCase(name, ".ics") && !EndsNoCase(name, ".vcf")) continue;
+    files.push_back(folder + "/" + name);
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+Item CalendarItem(const InItem& in, const std::string& name) {
+  Item item;
+  item.where = At(name, in.line);
+  item.summary = in.summary;
+  item.description = in.description;
+  item.date = in.date;
+  item.hour = in.hour;
+  item.minute = in.minute;
+  item.timed = in.has_date && !in.all_day;
+  if (in.kind == InItem::Kind::kOther) {
+    item.reason = "a " + in.component + " has no place in the suite";
+    return item;
+  }
+  if (in.kind == InItem::Kind::kTodo) {
+    if (!in.has_date) {
+      item.reason = "a to-do without a due date";
+    } else {
+      item.kind = Item::Kind::kReminder;
+    }
+    return item;
+  }
+  if (in.yearly && in.all_day) {
+    item.kind = Item::Kind::kReminder;
+    return item;
+  }
+  if (in.date.year < kFirstYear || in.date.year > kLastYear) {
+    item.reason = "its year " + std::to_string(in.date.year) + " is outside " +
+                  std::to_string(kFirstYear) + "-" + std::to_string(kLastYear);
+    return item;
+  }
+  item.repeats = in.repeats || in.yearly;
+  item.kind = item.timed && IsAlarmUid(in.uid) ? Item::Kind::kAlarm : Item::Kind::kDayNote;
+  return item;
+}
+
+}  // namespace
+
+bool IsAlarmUid(std::string_view uid) {
+  return uid.substr(0, 6) == "alarm-" && uid.size() > kUidDomain.size() &&
+         uid.substr(uid.size() - kUidDomain.size()) == kUidDomain;
+}
+
+InputKind KindOf(std::string_view text) {
+  text = SkipPreamble(text);
+  if (StartsNoCase(text, "BEGIN:VCALENDAR")) return InputKind::kCalendar;
+  if (StartsNoCase(text, "BEGIN:VCARD")) return InputKind::kCards;
+  return InputKind::kCsv;
+}
+
+std::vector<Item> ItemsOf(std::string_view text, const std::string& name) {
+  std::vector<Item> items;
+  if (SkipPreamble(text).empty()) throw InputFailure{name, 0, "an empty file"};
+  try {
+    switch (KindOf(text)) {
+      case InputKind::kCalendar:
+        for (const InItem& in : ReadCalendar(text)) items.push_back(CalendarItem(in, name));
+        break;
+      case InputKind::kCards:
+        for (ReadCard& card : ReadVCards(text)) {
+          Item item;
+          item.kind = Item::Kind::kCard;
+          item.where = At(name, card.line);
+          item.contact = std::move(card.contact);
+          item.dropped = std::move(card.dropped);
+          items.push_back(std::move(item));
+        }
+        break;
+      case InputKind::kCsv: {
+        CsvCards csv = ReadCsv(text);
+        for (ReadRow& row : csv.rows) {
+          Item item;
+          item.kind = Item::Kind::kCard;
+          item.where = At(name, row.line);
+          item.contact = std::move(row.contact);
+          for (const std::string& column : csv.ignored_columns) item.dropped.push_back(column);
+          items.push_back(std::move(item));
+        }
+        break;
+      }
+    }
+  } catch (const InputError& e) {
+    throw InputFailure{name, e.line, e.message};
+  }
+  return items;
+}
+
+std::vector<Item> ReadInputs(const std::vector<std::string>& paths) {
+  std::vector<Item> items;
+  for (const std::string& path : paths) {
+    struct stat st {};
+    std::vector<std::string> files;
+    if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      files = FolderFiles(path);
+    } else {
+      files.push_back(path);
+    }
+    for (const std::string& file : files) {
+      const std::string text = ReadWhole(file);
+      for (Item& item : ItemsOf(text, file == "-" ? "standard input" : file)) {
+        items.push_back(std::move(item));
+      }
+    }
+  }
+  return items;
+}
+
+}  // namespace pw::interchange

@@ -1,0 +1,240 @@
+#include "interchange/pwconvert.h"
+
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "interchange/data_dir.h"
+#include "interchange/export.h"
+#include "interchange/import.h"
+#include "interchange/items.h"
+#include "interchange/output.h"
+#include "platform/dos_error.h"
+
+namespace pw::interchange {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: pwconvert [--dir DIR] export [--ics FILE] [--ics-vdir DIR] [--vcf FILE]\n"
+    "                                    [--vcf-vdir DIR] [--csv FILE]\n"
+    "   or: pwconvert [--dir DIR] import [--dry-run] FILE...\n"
+    "Moves the data of BUSINESS PLANWICK 6.0 to and from today's calendars and address books.\n"
+    "\n"
+    "export writes the day notes of HAPPOINT.DAT, the reminders of HREMIND.DAT and the alarms\n"
+    "of alarm.dat as iCalendar events, and the phonebook's cards (HBPHONE.dat) as vCard 3.0 or\n"
+    "as CSV with the phonebook style's captions as its header.\n"
+    "  -d, --dir=DIR       the data directory (default: the current directory)\n"
+    "      --ics=FILE      the events, one calendar in FILE\n"
+    "      --ics-vdir=DIR  the events, one .ics file each in DIR, named by its UID\n"
+    "      --vcf=FILE      the cards, all in FILE\n"
+    "      --vcf-vdir=DIR  the cards, one .vcf file each in DIR, named by its UID\n"
+    "      --csv=FILE      the cards as comma-separated values\n"
+    "A vdir export rewrites only the files whose content changed and removes the files of\n"
+    "items that are gone.\n"
+    "\n"
+    "import reads iCalendar, vCard and CSV files (told apart by their content) and folders of\n"
+    ".ics and .vcf files. Events become day notes on their start day; yearly all-day events and\n"
+    "to-dos with a due date become reminders; cards and CSV rows become phonebook cards. What\n"
+    "is already there is skipped, so importing the same file twice changes nothing. All input\n"
+    "is read and checked before anything is written.\n"
+    "  -n, --dry-run       show what would be done, write nothing\n"
+    "\n"
+    "FILE \"-\" is standard input or output.\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 done, 1 bad input or a file that cannot be read or written (an import then\n"
+    "writes nothing), 2 bad usage.\n";
+
+constexpr const char* kVersion = "pwconvert (BUSINESS PLANWICK 6.0 for Linux) 1.0\n";
+
+enum Option { kIcs = 256, kIcsVdir, kVcf, kVcfVdir, kCsv };
+
+struct Usage {
+  std::string message;
+};
+
+// The options and arguments of one run.
+struct Pwconvert {
+  std::string command;
+  std::string dir = ".";
+  ExportTargets targets;
+  std::vector<std::string> inputs;
+  bool dry_run = false;
+  bool help = false, version = false;
+};
+
+Pwconvert Parse(int argc, char** argv) {
+  static const option kOptions[] = {
+      {"dir", required_argument, nullptr, 'd'},
+      {"ics", required_argument, nullptr, kIcs},
+      {"ics-vdir", required_argument, nullptr, kIcsVdir},
+      {"vcf", required_argument, nullptr, kVcf},
+      {"vcf-vdir", required_argument, nullptr, kVcfVdir},
+      {"csv", required_argument, nullptr, kCsv},
+      {"dry-run", no_argument, nullptr, 'n'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  Pwconvert p;
+  optind = 0;
+  opterr = 0;
+  int option;
+  bool exported = false;
+  while ((option = getopt_long(argc, argv, ":d:nhV", kOptions, nullptr)) != -1) {
+    switch (option) {
+      case 'd':
+        p.dir = optarg;
+        break;
+      case kIcs:
+        p.targets.ics = optarg;
+        exported = true;
+        break;
+      case kIcsVdir:
+        p.targets.ics_vdir = optarg;
+        exported = true;
+        break;
+      case kVcf:
+        p.targets.vcf = optarg;
+        exported = true;
+        break;
+      case kVcfVdir:
+        p.targets.vcf_vdir = optarg;
+        exported = true;
+        break;
+      case kCsv:
+        p.targets.csv = optarg;
+        exported = true;
+        break;
+      case 'n':
+        p.dry_run = true;
+        break;
+      case 'h':
+        p.help = true;
+        break;
+      case 'V':
+        p.version = true;
+        break;
+      case ':':
+        throw Usage{std::string("option '") + argv[optind - 1] + "' needs an argument"};
+      default:
+        throw Usage{std::string("unknown option '") + argv[optind - 1] + "'"};
+    }
+  }
+  if (p.help || p.version) return p;
+  if (optind >= argc) throw Usage{"no command: say export or import"};
+  p.command = argv[optind++];
+  for (int i = optind; i < argc; ++i) p.inputs.emplace_back(argv[i]);
+  if (p.dir.empty()) throw Usage{"--dir needs a directory"};
+  if (p.command == "export") {
+    if (!p.inputs.empty()) throw Usage{"export takes no file arguments: '" + p.inputs[0] + "'"};
+    if (!exported) throw Usage{"export needs --ics, --ics-vdir, --vcf, --vcf-vdir or --csv"};
+    if (p.dry_run) throw Usage{"--dry-run is for import"};
+    const ExportTargets& t = p.targets;
+    int to_stdout = 0;
+    for (const std::string* file : {&t.ics, &t.vcf, &t.csv}) to_stdout += *file == "-";
+    if (to_stdout > 1) throw Usage{"only one output can be standard output"};
+    for (const std::string* folder : {&t.ics_vdir, &t.vcf_vdir}) {
+      if (*folder == "-") throw Usage{"a vdir is a folder, not standard output"};
+    }
+  } else if (p.command == "import") {
+    if (exported) throw Usage{"--ics, --vcf and --csv are for export; import takes files"};
+    if (p.inputs.empty()) throw Usage{"import needs at least one file"};
+    int from_stdin = 0;
+    for (const std::string& input : p.inputs) from_stdin += input == "-";
+    if (from_stdin > 1) throw Usage{"standard input can be read only once"};
+  } else {
+    throw Usage{"unknown command '" + p.command + "': say export or import"};
+  }
+  return p;
+}
+
+// A path as seen from where pwconvert was started, for use after it moves into the data
+// directory.
+std::string Anchored(const std::string& path, const std::string& cwd) {
+  if (path.empty() || path == "-" || path[0] == '/') return path;
+  return cwd + "/" + path;
+}
+
+void EnterDataDirectory(Pwconvert& p) {
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
+  cwd.resize(std::strlen(cwd.c_str()));
+  for (std::string* path :
+       {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
+    *path = Anchored(*path, cwd);
+  }
+  if (chdir(p.dir.c_str()) != 0) throw DataError{p.dir + ": " + std::strerror(errno)};
+}
+
+void Import(Pwconvert& p, std::ostream& out) {
+  // Everything is read and checked before the data directory is looked at.
+  const std::vector<Item> items = ReadInputs(p.inputs);
+  EnterDataDirectory(p);
+  ReadWhat what;
+  for (const Item& item : items) {
+    const bool card = item.kind == Item::Kind::kCard;
+    what.card_index |= card;
+    what.notes |= !card;
+    what.reminders |= !card;
+    what.alarms |= !card;
+  }
+  const DataDir dir = ReadDataDir(what);
+  Importer importer(dir, out);
+  for (const Item& item : items) importer.Apply(item);
+  const bool write = !p.dry_run && !importer.changes().Empty();
+  if (write) WriteChanges(dir, importer.changes());
+  importer.PrintSummary(write);
+}
+
+}  // namespace
+
+int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  Pwconvert p;
+  try {
+    p = Parse(argc, argv);
+  } catch (const Usage& usage) {
+    err << "pwconvert: " << usage.message << "\nTry 'pwconvert --help'.\n";
+    return 2;
+  }
+  if (p.help) {
+    out << kUsage;
+    return 0;
+  }
+  if (p.version) {
+    out << kVersion;
+    return 0;
+  }
+  try {
+    if (p.command == "export") {
+      EnterDataDirectory(p);
+      Export(p.targets, std::time(nullptr), err);
+    } else {
+      Import(p, out);
+    }
+    out.flush();
+    return 0;
+  } catch (const InputFailure& f) {
+    err << "pwconvert: " << f.file;
+    if (f.line > 0) err << " line " << f.line;
+    err << ": " << f.message << "\npwconvert: nothing was written\n";
+  } catch (const DataError& e) {
+    err << "pwconvert: " << e.message << '\n';
+  } catch (const OutputError& e) {
+    err << "pwconvert: " << e.path << ": " << e.message << '\n';
+  } catch (const platform::RuntimeError& e) {
+    err << "pwconvert: a data file could not be written (DOS error " << e.code << ")\n";
+  } catch (const std::bad_alloc&) {
+    err << "pwconvert: out of memory\n";
+  }
+  return 1;
+}
+
+}  // namespace pw::interchange
