@@ -1,0 +1,1 @@
+pw_test(interchange_formats_test interchange/formats_test.cpp LIBS pw_interchange)
