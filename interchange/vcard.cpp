@@ -118,7 +118,9 @@ class CardBuilder {
       if (n_.empty()) n_ = SplitComponents(Decoded(line));
     } else if (name == "ORG") {
       if (c[Slot::kOrganisation].empty()) {
-        c[Slot::kOrganisation] = JoinNonEmpty(SplitComponents(Decoded(line)), ", ");
+        const std::vector<std::string> parts = SplitComponents(Decoded(line));
+        company_ = parts.front();
+        c[Slot::kOrganisation] = JoinNonEmpty(parts, ", ");
       }
     } else if (name == "TITLE") {
       if (c[Slot::kTitle].empty()) c[Slot::kTitle] = Unescape(Decoded(line));
@@ -163,8 +165,9 @@ class CardBuilder {
       fn_ = JoinNonEmpty({n_[3], n_[1], n_[2], n_[0], n_[4]}, " ");
     }
     // A card with no person's name shows its company or its number as its FN.
-    const bool stand_in = n_empty && (fn_ == c[Slot::kOrganisation] || fn_ == c[Slot::kPhone] ||
-                                      fn_ == c[Slot::kWorkPhone]);
+    const bool stand_in = n_empty && !fn_.empty() &&
+                          (fn_ == c[Slot::kOrganisation] || fn_ == company_ ||
+                           fn_ == c[Slot::kPhone] || fn_ == c[Slot::kWorkPhone]);
     if (!stand_in) c[Slot::kName] = fn_;
     while (!c.notes.empty() && TrimRight(c.notes.back()).empty()) c.notes.pop_back();
     return std::move(card_);
@@ -189,7 +192,7 @@ class CardBuilder {
   }
 
   ReadCard card_;
-  std::string fn_, other_, email_;
+  std::string fn_, other_, email_, company_;
   std::vector<std::string> n_;
   Phones phones_;
   bool address_taken_ = false;
