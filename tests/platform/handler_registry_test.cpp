@@ -17,53 +17,13 @@
 #include <vector>
 
 #include "tests/support/headless_kit.h"
+#include "tests/support/sleeper.h"
 
 namespace pw::platform {
 namespace {
 
+using testing::Sleeper;
 using testing::TempDir;
-
-// A process of the test's own that stands for a resident program.
-class Sleeper {
- public:
-  Sleeper() {
-    char sleep[] = "sleep";
-    char seconds[] = "60";
-    char* argv[] = {sleep, seconds, nullptr};
-    posix_spawnp(&pid_, "sleep", nullptr, nullptr, argv, environ);
-    // The identity is read once the child runs sleep itself.
-    for (int i = 0; i < 200; ++i) {
-      if (std::filesystem::read_symlink("/proc/" + std::to_string(pid_) + "/exe").filename() ==
-          "sleep")
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  Sleeper(const Sleeper&) = delete;
-  Sleeper& operator=(const Sleeper&) = delete;
-  ~Sleeper() {
-    kill(pid_, SIGKILL);
-    Reap();
-  }
-  ProcessIdentity Identity() const { return *IdentifyProcess(pid_); }
-  pid_t pid() const { return pid_; }
-  // The signal that ended it, or 0 while it runs.
-  int EndedBy() {
-    if (status_ < 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) != pid_) return 0;
-      status_ = status;
-    }
-    return WIFSIGNALED(status_) ? WTERMSIG(status_) : -1;
-  }
-  void Reap() {
-    if (status_ < 0) waitpid(pid_, &status_, 0);
-  }
-
- private:
-  pid_t pid_ = 0;
-  int status_ = -1;
-};
 
 const std::vector<Hook> kAlarmHooks = {{8, "TICKCLOCK"}, {100, "INFOCLOCK"}};
 
