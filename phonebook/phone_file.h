@@ -17,8 +17,9 @@ struct PhonebookFile {
   PhoneRecord PhoneBuffer;
   // Cards as last counted.
   int32_t PhoneRecordCount = 0;
-  // The card on the phonebook screen, from 0.
-  uint16_t CurrentPhoneRecord = 0;
+  // The card on the phonebook screen, from 0. As wide as the count, so that every card of a
+  // large file can be reached.
+  int32_t CurrentPhoneRecord = 0;
 
   // Opens the existing file; never creates it. A failed open shows only in the operations
   // that follow. Throws platform::RuntimeError when the size of the opened file cannot be had.
