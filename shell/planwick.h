@@ -6,6 +6,7 @@
 #include "calculator/calculator.h"
 #include "notes/notes_state.h"
 #include "phonebook/phone_call.h"
+#include "phonebook/phone_file.h"
 #include "screenkit/kit.h"
 
 namespace pw::shell {
@@ -32,6 +33,8 @@ struct Planwick {
 
   screenkit::Kit& kit;
   Modules* modules = nullptr;
+  // The phonebook file with its one card buffer, the card count and the current card.
+  phonebook::PhonebookFile phonebook;
   // The dialed call that is running, if any; its log line is written at hang-up.
   phonebook::PhoneCall call;
   // The date key text DateKey built last.

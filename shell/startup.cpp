@@ -3,6 +3,7 @@
 #include "notes/calendar.h"
 #include "notes/notes_screen.h"
 #include "notes/reminders.h"
+#include "phonebook/phonebook.h"
 #include "screenkit/events.h"
 #include "screenkit/launch.h"
 #include "screenkit/help.h"
@@ -39,6 +40,32 @@ void PlanwickModules::Calculator() {
 
 void PlanwickModules::Calendar() {
   notes::RunCalendar(pw_.kit, pw_.notes, pw_.date_key, kBannerLine);
+}
+
+namespace {
+
+// What the phonebook starts: the main loop's own modules, and outside programs with the
+// settings read again afterwards (the phonebook draws itself again).
+class PhonebookLinks : public phonebook::PhonebookModules {
+ public:
+  explicit PhonebookLinks(Planwick& pw) : pw_(pw) {}
+  void Calendar() override { pw_.modules->Calendar(); }
+  void Reminders() override { pw_.modules->Reminders(); }
+  void Calculator() override { pw_.modules->Calculator(); }
+  void Run(const std::string& name, const std::string& tail) override {
+    screenkit::StartChild(pw_.kit, name, tail, true);
+    screenkit::LoadSettings(pw_.kit);
+  }
+
+ private:
+  Planwick& pw_;
+};
+
+}  // namespace
+
+void PlanwickModules::Phonebook() {
+  PhonebookLinks links(pw_);
+  phonebook::RunPhonebook(pw_.kit, pw_.phonebook, pw_.call, links);
 }
 
 void RunPlanwick(Planwick& pw) {

@@ -20,6 +20,7 @@ class PlanwickModules : public Modules {
   void Calendar() override;
   void Notes() override;
   void Reminders() override;
+  void Phonebook() override;
 
  private:
   Planwick& pw_;
