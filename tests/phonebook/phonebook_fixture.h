@@ -91,7 +91,7 @@ class PhonebookRun : public ::testing::Test {
         {"PLANWICK_VIDEO", "headless"},
         {"PLANWICK_SCRIPT", "script.txt"},
         {"PLANWICK_CLOCK", clock},
-        {"PLANWICK_TEXTLOG", "text.log"},
+        {"PLANWICK_TEXTLOG", text_log ? "text.log" : ""},
         {"PLANWICK_PRINTER", printer},
         {"PATH", suite ? std::string(PW_BUILD_DIR) + "/bin:" + system_path : system_path}};
     return testing::RunIn(dir.path().string(), std::string(PW_BUILD_DIR) + "/bin/planwick", env);
@@ -101,6 +101,7 @@ class PhonebookRun : public ::testing::Test {
   std::string Printed() { return testing::ReadFile(dir.File("printer.txt")); }
 
   testing::TempDir dir;
+  bool text_log = true;  // whether the run keeps a text log
 };
 
 }  // namespace pw::phonebook

@@ -3,7 +3,9 @@
 // the modules and outside programs it starts, the event an action leaves for the next rules,
 // and the files it is given that are empty, short, odd or very large.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -185,17 +187,16 @@ TEST_F(PhonebookRun, OddFilesAreShownAndListedAndLeftAsTheyWere) {
   }
 }
 
-// A file of 100 000 cards: every card can be reached, found and added to, beyond what 16
-// bits count.
-TEST_F(PhonebookRun, EveryCardOfAHundredThousandIsReached) {
+// A file of more cards than 16 bits count: every card can be reached, found and added to.
+TEST_F(PhonebookRun, EveryCardBeyondWhatSixteenBitsCountIsReached) {
   {
     std::ofstream out(dir.File("HBPHONE.dat"), std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(99'999) * PhoneRecord::kSize);
+    out.seekp(static_cast<std::streamoff>(65'999) * PhoneRecord::kSize);
     out << Bytes(Card({"Last", "x"}));
   }
   {
     std::fstream out(dir.File("HBPHONE.dat"), std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp(static_cast<std::streamoff>(70'000) * PhoneRecord::kSize);
+    out.seekp(static_cast<std::streamoff>(65'700) * PhoneRecord::kSize);
     out << Bytes(Card({"Far", "y"}));
   }
   for (int n = 0; n < 3; ++n) {
@@ -207,21 +208,34 @@ TEST_F(PhonebookRun, EveryCardOfAHundredThousandIsReached) {
       Run(InPhonebook("key End\nkey PgDn\nkey PgUp\nkey f\ntype far\nkey Enter\nkey Home\nkey "
                       "a\ntype New\nkey Esc\n"));
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ShownRecords(Log()), (std::vector<int>{1, 100000, 99999, 70001, 1, 4}));
+  EXPECT_EQ(ShownRecords(Log()), (std::vector<int>{1, 66000, 65999, 65701, 1, 4}));
   EXPECT_TRUE(HasLine(Log(), "text 152 65 0 Last"));
-  EXPECT_TRUE(HasLine(Log(), "text 570 340 0 100000"));
+  EXPECT_TRUE(HasLine(Log(), "text 570 340 0 66000"));
   const std::string file = File();
-  ASSERT_EQ(file.size(), 100'000u * PhoneRecord::kSize);
+  ASSERT_EQ(file.size(), 66'000u * PhoneRecord::kSize);
   EXPECT_EQ(file.substr(3 * PhoneRecord::kSize, PhoneRecord::kSize), Bytes(Card({"New"})));
 }
 
 // A new card that the disk does not take ends the program with the run-time error, rather
-// than seeming added.
+// than seeming added, and leaves the cards as they were.
 TEST_F(PhonebookRun, ANewCardThatCannotBeWrittenEndsTheProgramWithTheRunTimeError) {
-  std::filesystem::create_symlink("/dev/full", dir.File("HBPHONE.dat"));
+  ASSERT_EQ(Run("key Esc\n").exit_code, 0);  // every data file made before the disk fills
+  Cards({Card({"A"}), Card({"B"})});
+  const std::string before = File();
+  text_log = false;
+  // Room for part of a card only; the signal is ignored, so that the write just fails.
+  struct rlimit old {};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct rlimit small = old;
+  small.rlim_cur = before.size() + 500;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const testing::ProgramRun run = Run("key p\nkey a\ntype Lost\nkey Esc\nkey Esc\nkey Esc\n");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
   EXPECT_EQ(run.exit_code, 101);
   EXPECT_NE(run.out.find("Runtime error 101"), std::string::npos) << run.out;
+  EXPECT_EQ(File(), before);
 }
 
 TEST_F(PhonebookRun, StartsTheOtherModulesAndRedrawsItselfAfterEach) {
