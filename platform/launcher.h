@@ -9,8 +9,9 @@
 namespace pw::platform {
 
 // The file a DOS-style program name stands for. Blanks are dropped and "\" counts as "/".
-// A name with a directory part is looked for there only, otherwise in the current directory
-// and then in each directory of PATH. In each directory a name without extension is tried as
+// A name with a directory part is looked for there only, otherwise in the current directory,
+// then in the folder of the running program (where the suite's programs are kept together) and
+// then in each directory of PATH. In each directory a name without extension is tried as
 // .COM, then .EXE, then .BAT; names match case-blind; and a name "X.EXE" or "X.COM" (or "X"
 // tried as one of them) also finds an executable file plain "X".
 std::optional<std::string> FindProgram(const std::string& name);

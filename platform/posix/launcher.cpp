@@ -66,6 +66,18 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   return FindInDir(dir, base, IsExecutableFile);
 }
 
+// The folder the running program was started from. The suite's programs are installed together
+// there, so each finds the others even when a desktop menu started it with some other PATH.
+std::string OwnDirectory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  const std::string exe(path, static_cast<size_t>(n));
+  const size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (std::string& t : texts) pointers.push_back(t.data());
@@ -86,6 +98,9 @@ std::optional<std::string> FindProgram(const std::string& raw_name) {
   if (slash != std::string::npos)
     return FindInDirectory(slash == 0 ? "/" : name.substr(0, slash), name.substr(slash + 1));
   if (auto p = FindInDirectory("", name)) return p;
+  if (const std::string own = OwnDirectory(); !own.empty()) {
+    if (auto p = FindInDirectory(own, name)) return p;
+  }
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::nullopt;
   const std::string dirs = path;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,22 @@ TEST_F(LauncherTest, ProgramsAreFoundAsDosFindsThem) {
     if (got.rfind(here, 0) == 0) got = got.substr(here.size());
     EXPECT_EQ(got, c.found);
   }
+}
+
+TEST_F(LauncherTest, TheRunningProgramsFolderComesAfterTheCurrentDirectoryAndBeforePath) {
+  // A program beside this test program, as an installed program has the suite's others.
+  const std::string own = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::string name = "pw-sibling-" + std::to_string(getpid());
+  const std::string sibling = own + "/" + name;
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove(path); }
+  } remove{sibling};
+  MakeProgram(sibling, "exit 0");
+  MakeProgram("dir1/" + name, "exit 0");
+  EXPECT_EQ(FindProgram(name + ".exe"), sibling);
+  MakeProgram(name + ".exe", "exit 0");
+  EXPECT_EQ(FindProgram(name), "./" + name + ".exe");
 }
 
 TEST_F(LauncherTest, TheTailReachesTheProgramAsPlainArguments) {
