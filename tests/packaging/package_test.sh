@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack from this build tree, unpacked with
+# dpkg-deb into a private root, and its planwick run headless on a fresh data directory with
+# a PATH whose programs of the same names would give themselves away. Pwfile must make the data
+# files, help page 1 must show our help text, and "y" must start the packaged months.
+#
+# usage: package_test.sh BUILD-DIRECTORY
+# Needs cpack, dpkg-deb, dpkg-shlibdeps and file; exits 77 (skipped) when one is missing.
+set -euo pipefail
+
+build="$(realpath "$1")"
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "package_test: $tool is not installed; skipping" >&2
+    exit 77
+  fi
+done
+
+work="$(mktemp -d)"
+keep_work=0
+cleanup() {
+  if [ "$keep_work" = 1 ] || [ -n "${KEEP:-}" ]; then echo "package_test: files kept in $work" >&2; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
+fail() {
+  echo "package_test: $*" >&2
+  keep_work=1
+  exit 1
+}
+
+# gzip rather than xz: the same package, made quicker.
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip \
+  >"$work/cpack.log" 2>&1 || fail "cpack failed (cpack.log)"
+debs=("$work"/out/*.deb)
+[ -f "${debs[0]}" ] || fail "cpack made no .deb (cpack.log)"
+deb="${debs[0]}"
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' ||
+  fail "the package's dependencies do not name SDL: $(dpkg-deb -f "$deb" Depends)"
+dpkg-deb -x "$deb" "$work/root"
+
+# Programs of the same names earlier on PATH than the system's own: each leaves a mark if run.
+mkdir "$work/decoy"
+for p in Pwfile months; do
+  printf '#!/bin/sh\ntouch "%s/%s-from-PATH"\n' "$work" "$p" >"$work/decoy/$p"
+  chmod +x "$work/decoy/$p"
+done
+
+cat >"$work/script.txt" <<'SCRIPT'
+key h
+key Space
+key y
+key Esc
+key Esc
+SCRIPT
+status=0
+env -i HOME="$work/home" PATH="$work/decoy:/usr/bin:/bin" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+  PLANWICK_VIDEO=headless PLANWICK_SCRIPT="$work/script.txt" PLANWICK_TEXTLOG="$work/log.txt" \
+  PLANWICK_CLOCK=2026-12-16T09:41:00 "$work/root/usr/bin/planwick" </dev/null \
+  >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" = 0 ] || fail "the packaged planwick ended with $status, not 0 (stderr)"
+
+data="$work/home/.local/share/planwick"
+for p in Pwfile months; do
+  [ ! -e "$work/$p-from-PATH" ] || fail "planwick ran the $p found on PATH, not the packaged one"
+done
+for f in HAPPOINT.dat Hnote.dat HREMIND.DAT HBPHONE.dat PWPLUS.cfg; do
+  [ -s "$data/$f" ] || fail "Pwfile did not make $f in the new data directory"
+done
+cmp -s "$data/HELP.DAT" "$work/root/usr/share/planwick/HELP.DAT" ||
+  fail "the new data directory did not get the packaged HELP.DAT"
+
+# Help pages are drawn a character at a time; put the rows together again.
+sed -n 's/^text \([0-9]*\) \([0-9]*\) [0-9]* \(.\)$/\2 \1 \3/p' "$work/log.txt" |
+  awk '{ c = substr($0, length($1) + length($2) + 3, 1); x = $2 - 50 }
+       x >= 0 && x % 8 == 0 { cell[$1, x / 8] = c; if (x / 8 > last[$1]) last[$1] = x / 8 }
+       END { for (y in last) { s = ""; for (i = 0; i <= last[y]; i++) s = s ((y, i) in cell ? cell[y, i] : " "); print s } }' \
+    >"$work/help-rows.txt"
+grep -q 'PLANWICK - THE MAIN SCREEN' "$work/help-rows.txt" ||
+  fail "help page 1 does not show our help text (help-rows.txt)"
+grep -q '^run months.exe' "$work/log.txt" || fail "y did not start months.exe (log.txt)"
+grep -q 'YEAR VIEW' "$work/log.txt" || fail "the packaged months did not show the year view (log.txt)"
+echo "package_test: passed"
