@@ -41,13 +41,15 @@ class PasswordRun : public ::testing::Test {
   }
   testing::ProgramRun Run(const std::string& script) {
     testing::WriteFile(dir.File("script.txt"), script);
-    return testing::RunIn(dir.path().string(), std::string(PW_BUILD_DIR) + "/bin/planwick",
+    return testing::RunIn(dir.path().string(), planwick.path(),
                           {{"PLANWICK_VIDEO", "headless"},
                            {"PLANWICK_SCRIPT", "script.txt"},
                            {"PLANWICK_CLOCK", "2026-12-16T09:41:30"},
                            {"PLANWICK_TEXTLOG", "text.log"}});
   }
   testing::TempDir dir;
+  // Without Pwfile beside it, whose messages would come before the password.
+  testing::LoneProgram planwick{std::string(PW_BUILD_DIR) + "/bin/planwick"};
 };
 
 TEST_F(PasswordRun, TheRightPasswordLetsTheUserInAndAnythingElseEndsPlanwick) {

@@ -36,11 +36,13 @@ class PlanwickTest : public ::testing::Test {
       all.erase(std::remove_if(all.begin(), all.end(), same), all.end());
       all.emplace_back(key, value);
     }
-    return testing::RunIn(dir.path().string(), kPlanwick, all);
+    return testing::RunIn(dir.path().string(), planwick.path(), all);
   }
   std::string Log() { return ReadFile(dir.File("text.log")); }
 
   testing::TempDir dir;
+  // Without Pwfile beside it, so that only what planwick itself does shows.
+  testing::LoneProgram planwick{kPlanwick};
 };
 
 TEST_F(PlanwickTest, StartsShowsTheMainScreenAndLeavesWithEsc) {

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,5 +60,32 @@ inline ProgramRun RunIn(const std::string& dir, const std::string& program,
   run.err = ReadFile(err);
   return run;
 }
+
+// A built program alone in a folder of its own, for tests of the program without the rest of
+// the suite: a program finds the suite's others beside itself. A hard link where the file
+// system allows one, a copy otherwise; the folder goes with the object.
+class LoneProgram {
+ public:
+  explicit LoneProgram(const std::string& program) {
+    char tmpl[] = "/tmp/planwick-alone-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    path_ = (dir_ / std::filesystem::path(program).filename()).string();
+    std::error_code ec;
+    std::filesystem::create_hard_link(program, path_, ec);
+    if (ec) std::filesystem::copy_file(program, path_);
+  }
+  ~LoneProgram() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  LoneProgram(const LoneProgram&) = delete;
+  LoneProgram& operator=(const LoneProgram&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
 
 }  // namespace pw::testing
