@@ -1,0 +1,140 @@
+// Key to screen: the time from a key sent through the X server (XTest) to the first picture of
+// a window that differs from the one before the key, for a number of keys sent in turn; prints
+// the median and the worst. The window's picture is read through shared memory about once a
+// millisecond, so the figures are good to about that.
+//
+// usage: key_latency WINDOW-ID COUNT KEY...   (X key names, e.g. h space)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kSettle = std::chrono::milliseconds(150);  // quiet time before each key
+constexpr auto kGiveUp = std::chrono::seconds(2);
+
+class WindowPicture {
+ public:
+  WindowPicture(Display* display, Window window) : display_(display), window_(window) {
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
+                             &shm_, attributes.width, attributes.height);
+    shm_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
+    shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+    shm_.readOnly = False;
+    XShmAttach(display, &shm_);
+    shmctl(shm_.shmid, IPC_RMID, nullptr);
+    size_ = static_cast<size_t>(image_->bytes_per_line) * image_->height;
+  }
+  ~WindowPicture() {
+    XShmDetach(display_, &shm_);
+    shmdt(shm_.shmaddr);
+    image_->data = nullptr;
+    XDestroyImage(image_);
+  }
+
+  std::vector<char> Take() {
+    XShmGetImage(display_, window_, image_, 0, 0, AllPlanes);
+    return {image_->data, image_->data + size_};
+  }
+  bool Differs(const std::vector<char>& before) {
+    XShmGetImage(display_, window_, image_, 0, 0, AllPlanes);
+    return std::memcmp(image_->data, before.data(), size_) != 0;
+  }
+
+ private:
+  Display* display_;
+  Window window_;
+  XShmSegmentInfo shm_{};
+  XImage* image_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Waits until the picture has stayed the same for kSettle, and returns it.
+std::vector<char> Settled(WindowPicture& picture) {
+  std::vector<char> last = picture.Take();
+  auto since = Clock::now();
+  while (Clock::now() - since < kSettle) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (picture.Differs(last)) {
+      last = picture.Take();
+      since = Clock::now();
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: key_latency WINDOW-ID COUNT KEY...\n");
+    return 2;
+  }
+  const Window window = std::strtoul(argv[1], nullptr, 0);
+  const int count = std::atoi(argv[2]);
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr || count <= 0) {
+    std::fprintf(stderr, "key_latency: no display, or no keys to send\n");
+    return 2;
+  }
+  std::vector<KeyCode> keys;
+  for (int i = 3; i < argc; ++i) {
+    const KeySym sym = XStringToKeysym(argv[i]);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0) {
+      std::fprintf(stderr, "key_latency: no key %s\n", argv[i]);
+      return 2;
+    }
+    keys.push_back(code);
+  }
+
+  WindowPicture picture(display, window);
+  std::vector<double> latencies_ms;
+  int unchanged = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::vector<char> before = Settled(picture);
+    const auto sent = Clock::now();
+    const KeyCode key = keys[static_cast<size_t>(i) % keys.size()];
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+    bool changed = false;
+    while (Clock::now() - sent < kGiveUp) {
+      if (picture.Differs(before)) {
+        changed = true;
+        break;
+      }
+    }
+    if (!changed) {
+      ++unchanged;
+      continue;
+    }
+    latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+  }
+  XCloseDisplay(display);
+  if (latencies_ms.empty()) {
+    std::fprintf(stderr, "key_latency: no key changed the picture\n");
+    return 1;
+  }
+  std::sort(latencies_ms.begin(), latencies_ms.end());
+  std::printf("key to screen over %zu keys: median %.1f ms, worst %.1f ms", latencies_ms.size(),
+              latencies_ms[latencies_ms.size() / 2], latencies_ms.back());
+  if (unchanged > 0) std::printf(" (%d keys changed nothing within 2 s)", unchanged);
+  std::printf("\n");
+  return 0;
+}
