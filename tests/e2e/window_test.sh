@@ -158,7 +158,9 @@ xdotool key m
 wait_for 15 shows menu ||
   fail "after m the window does not show what the headless run drew (menu-shown.png, menu-expected-*.png)"
 
-# --- Alt+Enter: full screen, where a click must land where it does headless; and back.
+# --- Alt+Enter: full screen, where a click must land where it does headless; and back. The
+# second menu bar waits for one event and goes at any key, so its staying shows that the
+# program never saw Alt+Enter.
 read -r root_w root_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
 read -r old_w old_h <<<"$win_w $win_h"
 xdotool key alt+Return
