@@ -94,9 +94,14 @@ start_window() {
   (cd "$work/window" && ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
     exec "$planwick" </dev/null >.stdout 2>.stderr) &
   app_pid=$!
-  window="$(timeout 20 xdotool search --sync --onlyvisible --name "BUSINESS PLANWICK" | head -n 1)" ||
-    fail "no window appeared"
-  [ -n "$window" ] || fail "no window appeared"
+  wait_for 20 find_window || fail "no window appeared"
+}
+
+# A search fails when a window it looks at goes away meanwhile (SDL and the window manager make
+# short-lived windows of their own), so it is tried again until the window is there.
+find_window() {
+  window="$(xdotool search --onlyvisible --name "BUSINESS PLANWICK" 2>/dev/null | head -n 1)"
+  [ -n "$window" ]
 }
 
 # The window's size, and where the picture sits in it in the sharp mode: as large as fits at 4:3,
