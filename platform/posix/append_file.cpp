@@ -1,0 +1,47 @@
+#include "platform/append_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+#include "platform/dos_files.h"
+#include "platform/file_io.h"
+
+namespace pw::platform {
+
+void CreateTextFileIfMissing(const std::string& name, std::string_view content) {
+  const std::string path = FindFile(name);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return;
+  if (errno != ENOENT) ThrowRuntimeError(errno);
+  NewFile file(path);
+  file.Write(content);
+  file.CreateInPlace();
+}
+
+void AppendTextFile(const std::string& name, std::string_view text) {
+  const std::string path = FindFile(name);
+  // Never waits on a FIFO that nobody reads; only a regular file is written to.
+  const int fd = OpenForWriting(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ThrowRuntimeError(errno == ENXIO ? EACCES : errno);
+  struct stat before {};
+  int err = 0;
+  if (fstat(fd, &before) != 0) {
+    err = errno;
+  } else if (!S_ISREG(before.st_mode)) {
+    err = EACCES;
+  } else if (!WriteFully(fd, text) || SyncFile(fd) != 0) {
+    err = errno;
+    struct stat after {};
+    if (fstat(fd, &after) == 0 && after.st_size > before.st_size) {
+      (void)!ftruncate(fd, before.st_size);
+    }
+  }
+  if (CloseWritten(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ThrowRuntimeError(err);
+}
+
+}  // namespace pw::platform
