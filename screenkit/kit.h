@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/printer.h"
+#include "platform/serial.h"
 #include "screenkit/graph.h"
 #include "screenkit/settings.h"
 
@@ -90,6 +91,9 @@ struct Kit {
   std::unique_ptr<platform::Printer> printer;
   uint8_t PrinterStatus = 0;
   bool PrinterError = false;
+  // The serial ports, made when the dialer first needs them; ports still open are closed when
+  // the kit goes, however the program ends.
+  std::unique_ptr<platform::SerialPorts> serial;
 
   // Where the console routines write next (rows and columns from 1).
   int console_row = 1;

@@ -1,0 +1,1 @@
+pw_test(dialer_test phonebook/dialer_test.cpp LIBS pw_phonebook)
