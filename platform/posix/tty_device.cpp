@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -119,6 +120,11 @@ class TtyDevice : public ComDevice {
 
 std::unique_ptr<ComDevice> OpenTtyDevice(const std::string& path,
                                          const std::vector<std::string>& lock_dirs, int& status) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {  // nothing there to lock or open
+    status = kComNoDevice;
+    return nullptr;
+  }
   auto lock = std::make_unique<UucpLock>();
   if (!lock->Take(path, lock_dirs)) {
     status = kComInUse;
