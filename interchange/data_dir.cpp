@@ -1,13 +1,19 @@
 #include "interchange/data_dir.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <span>
 
 #include "notes/note_files.h"
 #include "phonebook/phone_file.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 #include "screenkit/settings.h"
 #include "setup/data_files.h"
 
@@ -24,12 +30,16 @@ bool Exists(const char* name) {
   return stat(platform::FindFile(name).c_str(), &st) == 0;
 }
 
-void AddToRuns(Runs& runs, int32_t n) {
-  if (!runs.empty() && runs.back().second + 1 == n) {
-    runs.back().second = n;
+void AddRun(Runs& runs, int32_t first, int32_t last) {
+  if (!runs.empty() && runs.back().second + 1 == first) {
+    runs.back().second = last;
   } else {
-    runs.emplace_back(n, n);
+    runs.emplace_back(first, last);
   }
+}
+
+void AddToRuns(Runs& runs, int32_t n) {
+  AddRun(runs, n, n);
 }
 
 [[noreturn]] void Unreadable(const char* name) {
@@ -48,19 +58,41 @@ bool OpenNotes(NoteFiles& f, const char* name) {
   return false;
 }
 
-// Calls fn(n, record) for every record of an open note file.
-template <typename Fn>
-int32_t ReadAllNotes(NoteFiles& f, const char* name, Fn fn) {
+// The records of a sparse file that lie in a hole are all zero: they are passed to `hole` as
+// runs without being read, so that a huge file of few notes costs only what it holds.
+constexpr int32_t kHoleStep = 64;
+
+template <typename Read, typename Hole>
+void ForEachRecord(notes::RecordFile& file, int32_t count, Read read, Hole hole) {
+  int32_t n = 0;
+  while (n < count) {
+    const int32_t data = std::min(file.NextDataRecord(n), count);
+    if (data > n) {
+      hole(n, data - 1);
+      n = data;
+      continue;
+    }
+    for (const int32_t end = std::min(count, n + kHoleStep); n < end; ++n) read(n);
+  }
+}
+
+// Calls fn(n, record) for every record of an open note file, and free(first, last) for the
+// records in holes.
+template <typename Fn, typename Free>
+int32_t ReadAllNotes(NoteFiles& f, const char* name, Fn fn, Free free) {
   f.CountNoteRecords();
   if (f.IoResult() != 0) Unreadable(name);
   const int32_t count = f.NoteRecordCount;
-  for (int32_t n = 0; n < count; ++n) {
-    f.ReadNoteRecord(n);
-    if (f.IoResult() != 0) {
-      throw DataError{std::string(name) + ": record " + std::to_string(n) + " cannot be read"};
-    }
-    fn(n, f.NoteBuffer);
-  }
+  ForEachRecord(
+      f.file, count,
+      [&](int32_t n) {
+        f.ReadNoteRecord(n);
+        if (f.IoResult() != 0) {
+          throw DataError{std::string(name) + ": record " + std::to_string(n) + " cannot be read"};
+        }
+        fn(n, f.NoteBuffer);
+      },
+      free);
   f.CloseNoteFile();
   return count;
 }
@@ -74,13 +106,16 @@ void ReadNotes(DataDir& dir) {
     dir.free_notes = {{0, 1}};
     return;
   }
-  dir.note_count = ReadAllNotes(f, notes::kAppointmentFile, [&](int32_t n, const NoteRecord& r) {
-    if (r.Heading.Empty()) {
-      AddToRuns(dir.free_notes, n);
-    } else {
-      dir.day_notes.push_back({n, r});
-    }
-  });
+  dir.note_count = ReadAllNotes(
+      f, notes::kAppointmentFile,
+      [&](int32_t n, const NoteRecord& r) {
+        if (r.Heading.Empty()) {
+          AddToRuns(dir.free_notes, n);
+        } else {
+          dir.day_notes.push_back({n, r});
+        }
+      },
+      [&](int32_t first, int32_t last) { AddRun(dir.free_notes, first, last); });
 }
 
 void ReadReminders(DataDir& dir) {
@@ -114,19 +149,22 @@ bool OpenCards(PhonebookFile& f) {
   return false;
 }
 
-template <typename Fn>
-int32_t ReadAllCards(PhonebookFile& f, Fn fn) {
+template <typename Fn, typename Blank>
+int32_t ReadAllCards(PhonebookFile& f, Fn fn, Blank blank) {
   f.CountPhoneRecords();
   if (f.IoResult() != 0) Unreadable(phonebook::kPhonebookFile);
   const int32_t count = f.PhoneRecordCount;
-  for (int32_t n = 0; n < count; ++n) {
-    f.ReadPhoneRecord(n);
-    if (f.IoResult() != 0) {
-      throw DataError{std::string(phonebook::kPhonebookFile) + ": card " + std::to_string(n + 1) +
-                      " cannot be read"};
-    }
-    fn(n, f.PhoneBuffer);
-  }
+  ForEachRecord(
+      f.file, count,
+      [&](int32_t n) {
+        f.ReadPhoneRecord(n);
+        if (f.IoResult() != 0) {
+          throw DataError{std::string(phonebook::kPhonebookFile) + ": card " +
+                          std::to_string(n + 1) + " cannot be read"};
+        }
+        fn(n, f.PhoneBuffer);
+      },
+      blank);
   f.ClosePhonebook();
   return count;
 }
@@ -139,13 +177,16 @@ void ReadCardIndex(DataDir& dir) {
     dir.blank_cards = {{0, 0}};
     return;
   }
-  dir.card_count = ReadAllCards(f, [&](int32_t n, const PhoneRecord& card) {
-    if (card.IsBlank()) {
-      AddToRuns(dir.blank_cards, n);
-    } else {
-      dir.card_keys.insert(CardKey(card));
-    }
-  });
+  dir.card_count = ReadAllCards(
+      f,
+      [&](int32_t n, const PhoneRecord& card) {
+        if (card.IsBlank()) {
+          AddToRuns(dir.blank_cards, n);
+        } else {
+          dir.card_keys.insert(CardKey(card));
+        }
+      },
+      [&](int32_t first, int32_t last) { AddRun(dir.blank_cards, first, last); });
 }
 
 class NullTerminal : public platform::Terminal {
@@ -216,8 +257,91 @@ void CheckCards(int32_t count, const std::map<int32_t, PhoneRecord>& writes) {
   f.ClosePhonebook();
 }
 
+// Up to this many records an import writes in place, each through the journal as the
+// programs write it. More are written by making the file anew beside the old one with the
+// records changed and added, and renaming it into place: the same bytes, but one sync in
+// place of three a record.
+constexpr size_t kInPlaceRecords = 32;
+// A file larger than this is always written in place: making it anew would cost more.
+constexpr off_t kLargestRewrite = off_t{256} << 20;
+
+bool RewriteWhole(const char* name, size_t records) {
+  struct stat st {};
+  return records > kInPlaceRecords && stat(platform::FindFile(name).c_str(), &st) == 0 &&
+         st.st_size <= kLargestRewrite;
+}
+
+// Reads exactly `out.size()` bytes at `offset`; throws RuntimeError when it cannot.
+void ReadExactly(int fd, std::span<uint8_t> out, off_t offset) {
+  size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t n =
+        pread(fd, out.data() + done, out.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) platform::ThrowRuntimeError(n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+}
+
+// Makes the file anew: its records, with `bytes_of(n)` in place of each record n that is
+// written, the new records after the whole ones; what lies behind the whole records stays
+// when nothing is added.
+template <typename Record, typename BytesOf>
+void Rewrite(const char* name, size_t record_size, const std::map<int32_t, Record>& writes,
+             BytesOf bytes_of) {
+  const std::string path = platform::FindFile(name);
+  const int in = platform::OpenRegularFile(path, O_RDONLY);
+  if (in < 0) platform::ThrowRuntimeError(errno);
+  struct stat st {};
+  if (fstat(in, &st) != 0) {
+    const int err = errno;
+    close(in);
+    platform::ThrowRuntimeError(err);
+  }
+  try {
+    platform::NewFile out(path);
+    const auto count = static_cast<int32_t>(static_cast<size_t>(st.st_size) / record_size);
+    const int32_t block = static_cast<int32_t>(std::max<size_t>(1, (1u << 20) / record_size));
+    std::vector<uint8_t> buffer;
+    auto next = writes.begin();
+    for (int32_t first = 0; first < count; first += block) {
+      const int32_t n = std::min(block, count - first);
+      buffer.resize(static_cast<size_t>(n) * record_size);
+      ReadExactly(in, buffer, static_cast<off_t>(first) * static_cast<off_t>(record_size));
+      for (; next != writes.end() && next->first < first + n; ++next) {
+        bytes_of(next->second,
+                 std::span<uint8_t>(buffer).subspan(
+                     static_cast<size_t>(next->first - first) * record_size, record_size));
+      }
+      out.Write(buffer);
+    }
+    buffer.resize(record_size);
+    if (next == writes.end()) {
+      const auto whole = static_cast<off_t>(count) * static_cast<off_t>(record_size);
+      buffer.resize(static_cast<size_t>(st.st_size - whole));
+      ReadExactly(in, buffer, whole);
+      out.Write(buffer);
+    }
+    for (; next != writes.end(); ++next) {
+      bytes_of(next->second, std::span<uint8_t>(buffer));
+      out.Write(buffer);
+    }
+    close(in);
+    out.Replace();
+  } catch (...) {
+    close(in);
+    throw;
+  }
+}
+
 void WriteNotes(const char* name, const std::map<int32_t, NoteRecord>& writes) {
   if (writes.empty()) return;
+  if (RewriteWhole(name, writes.size())) {
+    Rewrite(name, NoteRecord::kSize, writes, [](const NoteRecord& r, std::span<uint8_t> out) {
+      r.ToBytes(out.first<NoteRecord::kSize>());
+    });
+    return;
+  }
   NoteFiles f;
   f.OpenNoteFile(name);
   for (const auto& [n, record] : writes) {
@@ -225,6 +349,24 @@ void WriteNotes(const char* name, const std::map<int32_t, NoteRecord>& writes) {
     f.WriteNoteRecord(n);
   }
   f.CloseNoteFile();
+}
+
+void WriteCards(const std::map<int32_t, PhoneRecord>& writes) {
+  if (writes.empty()) return;
+  if (RewriteWhole(phonebook::kPhonebookFile, writes.size())) {
+    Rewrite(phonebook::kPhonebookFile, PhoneRecord::kSize, writes,
+            [](const PhoneRecord& r, std::span<uint8_t> out) {
+              r.ToBytes(out.first<PhoneRecord::kSize>());
+            });
+    return;
+  }
+  PhonebookFile f;
+  f.OpenPhonebook();
+  for (const auto& [n, card] : writes) {
+    f.PhoneBuffer = card;
+    f.WritePhoneRecord(n);
+  }
+  f.ClosePhonebook();
 }
 
 }  // namespace
@@ -244,9 +386,12 @@ DataDir ReadDataDir(const ReadWhat& what) {
 void ForEachCard(const std::function<void(int32_t, const PhoneRecord&)>& fn) {
   PhonebookFile f;
   if (!OpenCards(f)) return;
-  ReadAllCards(f, [&](int32_t n, const PhoneRecord& card) {
-    if (!card.IsBlank()) fn(n, card);
-  });
+  ReadAllCards(
+      f,
+      [&](int32_t n, const PhoneRecord& card) {
+        if (!card.IsBlank()) fn(n, card);
+      },
+      [](int32_t, int32_t) {});
 }
 
 void WriteChanges(const DataDir& read, const Changes& changes) {
@@ -273,17 +418,14 @@ void WriteChanges(const DataDir& read, const Changes& changes) {
              {});
   CheckCards(read.card_count, changes.cards);
 
+  if (changes.alarms) {
+    alarms::AlarmTables now;
+    if (alarms::ReadAlarms(now) && now != read.alarms) Changed(alarms::kAlarmFileName);
+  }
+
   WriteNotes(notes::kAppointmentFile, changes.notes);
   WriteNotes(notes::kReminderFile, changes.reminders);
-  if (!changes.cards.empty()) {
-    PhonebookFile f;
-    f.OpenPhonebook();
-    for (const auto& [n, card] : changes.cards) {
-      f.PhoneBuffer = card;
-      f.WritePhoneRecord(n);
-    }
-    f.ClosePhonebook();
-  }
+  WriteCards(changes.cards);
   if (changes.alarms) alarms::WriteAlarms(*changes.alarms);
 }
 

@@ -172,10 +172,11 @@ void Importer::AddDayNote(const Item& item) {
     WorkNote& work = notes_[found->second.front()];
     const size_t used = BodyRows(BodyOf(work.note), kDayNoteRow).size();
     if (used + rows.size() > BodyRowCount(kDayNoteRow)) {
+      const size_t free = BodyRowCount(kDayNoteRow) - used;
       Skipped(label, item,
-              "the day's note has no room for it (" + std::to_string(rows.size()) +
-                  " rows more than its " + std::to_string(BodyRowCount(kDayNoteRow) - used) +
-                  " free rows)");
+              "the day's note has no room for it: it needs " + std::to_string(rows.size()) +
+                  (rows.size() == 1 ? " row, " : " rows, ") + std::to_string(free) +
+                  (free == 1 ? " is free" : " are free"));
       return;
     }
     PutRows(work.note.Body, kDayNoteRow, used, rows);

@@ -37,14 +37,27 @@ std::string At(const std::string& name, int line) {
 // the same way and stops at the limit too.
 std::string ReadWhole(const std::string& path) {
   const bool is_stdin = path == "-";
+  const std::string name = is_stdin ? "standard input" : path;
   const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputFailure{path, 0, std::strerror(errno)};
+  if (fd < 0) throw InputFailure{name, 0, std::strerror(errno)};
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     if (!is_stdin) close(fd);
     throw InputFailure{path, 0, "a folder"};
   }
+  const auto too_big = [&](const std::string& size) {
+    if (!is_stdin) close(fd);
+    return InputFailure{name, 0,
+                        size + "more than the " + std::to_string(kMaxInputBytes >> 20) +
+                            " MiB pwconvert takes in one file"};
+  };
+  // A regular file too large is refused before it is read.
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInputBytes) {
+    throw too_big(std::to_string((static_cast<uint64_t>(st.st_size) + (1u << 20) - 1) >> 20) +
+                  " MiB, ");
+  }
   std::string text;
+  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
   char buffer[1 << 16];
   while (true) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
@@ -52,17 +65,11 @@ std::string ReadWhole(const std::string& path) {
     if (n < 0) {
       const int err = errno;
       if (!is_stdin) close(fd);
-      throw InputFailure{path, 0, std::strerror(err)};
+      throw InputFailure{name, 0, std::strerror(err)};
     }
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxInputBytes) {
-      if (!is_stdin) close(fd);
-      const int line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-      throw InputFailure{path, line,
-                         "the file goes on past " + std::to_string(kMaxInputBytes >> 20) +
-                             " MiB, more than pwconvert takes in one file"};
-    }
+    if (text.size() > kMaxInputBytes) throw too_big("");
   }
   if (!is_stdin) close(fd);
   return text;
