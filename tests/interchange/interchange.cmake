@@ -1,3 +1,5 @@
 pw_test(interchange_formats_test interchange/formats_test.cpp LIBS pw_interchange)
 pw_test(pwconvert_test interchange/pwconvert_test.cpp LIBS pw_interchange)
 add_dependencies(pwconvert_test pwconvert Pwfile)
+pw_test(pwconvert_consumers_test interchange/consumers_test.cpp LIBS pw_interchange)
+add_dependencies(pwconvert_consumers_test pwconvert Pwfile)
