@@ -135,6 +135,14 @@ std::string CsvRecord(const Contact& contact, Style style) {
 }
 
 CsvCards ReadCsv(std::string_view text) {
+  CsvCards result;
+  result.ignored_columns =
+      ReadCsv(text, [&](ReadRow&& row) { result.rows.push_back(std::move(row)); });
+  return result;
+}
+
+std::vector<std::string> ReadCsv(std::string_view text,
+                                 const std::function<void(ReadRow&&)>& each) {
   CheckText(text);
   CsvReader reader(text);
   std::vector<std::string> fields;
@@ -180,6 +188,8 @@ CsvCards ReadCsv(std::string_view text) {
     for (size_t i = 0; i < fields.size() && i < header.size(); ++i) {
       if (slots[i]) {
         row.contact[*slots[i]] = fields[i];
+      } else if (!is_notes[i] && !fields[i].empty() && !Trim(header[i]).empty()) {
+        row.dropped.push_back(header[i]);
       } else if (is_notes[i]) {
         row.contact.notes = SplitLines(fields[i]);
         while (!row.contact.notes.empty() && TrimRight(row.contact.notes.back()).empty()) {
@@ -187,9 +197,9 @@ CsvCards ReadCsv(std::string_view text) {
         }
       }
     }
-    result.rows.push_back(std::move(row));
+    each(std::move(row));
   }
-  return result;
+  return result.ignored_columns;
 }
 
 }  // namespace pw::interchange

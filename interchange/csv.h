@@ -3,6 +3,7 @@
 // a line break.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ std::string CsvRecord(const Contact& contact, Style style);
 struct ReadRow {
   int line = 0;
   Contact contact;
+  std::vector<std::string> dropped;  // the columns with no place that hold a text here
 };
 
 struct CsvCards {
@@ -30,5 +32,7 @@ struct CsvCards {
 // is not closed, text after a closing quote, a record with more fields than the header, a
 // header with no caption, text that is not UTF-8 or a field longer than kMaxTextLength.
 CsvCards ReadCsv(std::string_view text);
+// The same, a row at a time; returns the ignored columns.
+std::vector<std::string> ReadCsv(std::string_view text, const std::function<void(ReadRow&&)>& each);
 
 }  // namespace pw::interchange

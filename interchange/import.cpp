@@ -92,23 +92,42 @@ Body BodyOf(const notes::NoteRecord& note) {
 
 }  // namespace
 
-Importer::Importer(const DataDir& dir, std::ostream& out)
-    : dir_(dir),
-      out_(out),
-      free_notes_(dir.free_notes),
-      note_count_(dir.note_count),
-      reminders_(dir.reminders),
-      alarms_(dir.alarms),
-      card_keys_(dir.card_keys),
-      blank_cards_(dir.blank_cards),
-      card_count_(dir.card_count) {
-  for (const DayNote& d : dir.day_notes) {
+Importer::Importer(std::ostream& out) : out_(out) {}
+
+void Importer::LoadCalendar() {
+  if (calendar_loaded_) return;
+  calendar_loaded_ = true;
+  DataDir read = ReadDataDir({.notes = true, .reminders = true, .alarms = true});
+  for (std::string& name : read.missing) dir_.missing.push_back(std::move(name));
+  dir_.note_count = note_count_ = read.note_count;
+  dir_.free_notes = free_notes_ = read.free_notes;
+  dir_.day_notes = std::move(read.day_notes);
+  dir_.reminder_count = read.reminder_count;
+  dir_.reminders = reminders_ = read.reminders;
+  dir_.alarms = alarms_ = read.alarms;
+  for (const DayNote& d : dir_.day_notes) {
     notes_by_key_[std::string(d.note.Heading.Text())].push_back(notes_.size());
     notes_.push_back({d.record, d.note});
   }
 }
 
+void Importer::LoadCards() {
+  if (cards_loaded_) return;
+  cards_loaded_ = true;
+  DataDir read = ReadDataDir({.card_index = true});
+  for (std::string& name : read.missing) dir_.missing.push_back(std::move(name));
+  dir_.style = read.style;
+  dir_.card_count = card_count_ = read.card_count;
+  dir_.blank_cards = blank_cards_ = read.blank_cards;
+  card_keys_ = std::move(read.card_keys);
+}
+
 void Importer::Apply(const Item& item) {
+  if (item.kind == Item::Kind::kCard) {
+    LoadCards();
+  } else {
+    LoadCalendar();
+  }
   switch (item.kind) {
     case Item::Kind::kDayNote:
       AddDayNote(item);

@@ -16,10 +16,13 @@ namespace pw::interchange {
 
 class Importer {
  public:
-  // Prints a line for every item to `out`.
-  Importer(const DataDir& dir, std::ostream& out);
+  // Writes a line for every item to `out`. The data directory is the current one; its day
+  // notes, reminders and alarms are read when the first event needs them, its cards when the
+  // first card does.
+  explicit Importer(std::ostream& out);
 
   void Apply(const Item& item);
+  const DataDir& dir() const { return dir_; }
   const Changes& changes() const { return changes_; }
   // The closing line: what was done, what was lost, and whether anything was written.
   void PrintSummary(bool written);
@@ -37,22 +40,25 @@ class Importer {
   void Done(const char* what, const std::string& label, const Losses& losses);
   void Skipped(const std::string& label, const Item& item, const std::string& reason);
   int32_t TakeFreeNote();
+  void LoadCalendar();
+  void LoadCards();
 
-  const DataDir& dir_;
+  DataDir dir_;
+  bool calendar_loaded_ = false, cards_loaded_ = false;
   std::ostream& out_;
   Changes changes_;
 
   std::vector<WorkNote> notes_;
   std::map<std::string, std::vector<size_t>> notes_by_key_;
   Runs free_notes_;
-  int32_t note_count_;
+  int32_t note_count_ = 0;
 
   std::vector<notes::NoteRecord> reminders_;
   alarms::AlarmTables alarms_;
 
   std::unordered_set<std::string> card_keys_;
   Runs blank_cards_;
-  int32_t card_count_;
+  int32_t card_count_ = 0;
 
   int added_ = 0, merged_ = 0, skipped_ = 0;
   Losses losses_;

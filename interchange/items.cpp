@@ -142,59 +142,66 @@ InputKind KindOf(std::string_view text) {
 
 std::vector<Item> ItemsOf(std::string_view text, const std::string& name) {
   std::vector<Item> items;
+  ItemsOf(text, name, [&](Item&& item) { items.push_back(std::move(item)); });
+  return items;
+}
+
+void ItemsOf(std::string_view text, const std::string& name,
+             const std::function<void(Item&&)>& each) {
   if (SkipPreamble(text).empty()) throw InputFailure{name, 0, "an empty file"};
   try {
     switch (KindOf(text)) {
       case InputKind::kCalendar:
-        for (const InItem& in : ReadCalendar(text)) items.push_back(CalendarItem(in, name));
+        for (const InItem& in : ReadCalendar(text)) each(CalendarItem(in, name));
         break;
       case InputKind::kCards:
-        for (ReadCard& card : ReadVCards(text)) {
+        ReadVCards(text, [&](ReadCard&& card) {
           Item item;
           item.kind = Item::Kind::kCard;
           item.where = At(name, card.line);
           item.contact = std::move(card.contact);
           item.dropped = std::move(card.dropped);
-          items.push_back(std::move(item));
-        }
+          each(std::move(item));
+        });
         break;
-      case InputKind::kCsv: {
-        CsvCards csv = ReadCsv(text);
-        for (ReadRow& row : csv.rows) {
+      case InputKind::kCsv:
+        ReadCsv(text, [&](ReadRow&& row) {
           Item item;
           item.kind = Item::Kind::kCard;
           item.where = At(name, row.line);
           item.contact = std::move(row.contact);
-          for (const std::string& column : csv.ignored_columns) item.dropped.push_back(column);
-          items.push_back(std::move(item));
-        }
+          item.dropped = std::move(row.dropped);
+          each(std::move(item));
+        });
         break;
-      }
     }
   } catch (const InputError& e) {
     throw InputFailure{name, e.line, e.message};
   }
-  return items;
 }
 
-std::vector<Item> ReadInputs(const std::vector<std::string>& paths) {
-  std::vector<Item> items;
+void ReadInputs(const std::vector<std::string>& paths, const std::string& from,
+                const std::function<void(Item&&)>& each) {
   for (const std::string& path : paths) {
+    const std::string base = path == "-" || path.empty() || path[0] == '/' ? "" : from + "/";
     struct stat st {};
     std::vector<std::string> files;
-    if (path != "-" && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      files = FolderFiles(path);
+    if (path != "-" && stat((base + path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      files = FolderFiles(base + path);
+      for (std::string& file : files) file.erase(0, base.size());
     } else {
       files.push_back(path);
     }
     for (const std::string& file : files) {
-      const std::string text = ReadWhole(file);
-      for (Item& item : ItemsOf(text, file == "-" ? "standard input" : file)) {
-        items.push_back(std::move(item));
+      try {
+        const std::string text = ReadWhole(file == "-" ? file : base + file);
+        ItemsOf(text, file == "-" ? "standard input" : file, each);
+      } catch (InputFailure& f) {
+        if (f.file == base + file) f.file = file;
+        throw;
       }
     }
   }
-  return items;
 }
 
 }  // namespace pw::interchange

@@ -2,6 +2,7 @@
 // it becomes in the suite, in the order the input holds them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,12 @@ struct InputFailure {
   std::string message;
 };
 
-// Throws InputFailure for any input that cannot be taken.
-std::vector<Item> ReadInputs(const std::vector<std::string>& paths);
+// Calls `each` with every item of every input in turn. Throws InputFailure for any input that
+// cannot be taken; the items before it have been seen by then, so nothing is to be written
+// before this returns.
+// A relative path is taken from the folder `from` and named as it was given.
+void ReadInputs(const std::vector<std::string>& paths, const std::string& from,
+                const std::function<void(Item&&)>& each);
 
 // The largest input file taken.
 inline constexpr size_t kMaxInputBytes = 64u << 20;
@@ -47,6 +52,8 @@ enum class InputKind { kCalendar, kCards, kCsv };
 InputKind KindOf(std::string_view text);
 
 // The items of one text.
+void ItemsOf(std::string_view text, const std::string& name,
+             const std::function<void(Item&&)>& each);
 std::vector<Item> ItemsOf(std::string_view text, const std::string& name);
 
 // The UIDs pwconvert gives the suite's records; an alarm's is known again on import.

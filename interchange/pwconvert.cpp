@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,23 +176,19 @@ void EnterDataDirectory(Pwconvert& p) {
 }
 
 void Import(Pwconvert& p, std::ostream& out) {
-  // Everything is read and checked before the data directory is looked at.
-  const std::vector<Item> items = ReadInputs(p.inputs);
+  std::string cwd(4096, '\0');
+  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
+  cwd.resize(std::strlen(cwd.c_str()));
   EnterDataDirectory(p);
-  ReadWhat what;
-  for (const Item& item : items) {
-    const bool card = item.kind == Item::Kind::kCard;
-    what.card_index |= card;
-    what.notes |= !card;
-    what.reminders |= !card;
-    what.alarms |= !card;
-  }
-  const DataDir dir = ReadDataDir(what);
-  Importer importer(dir, out);
-  for (const Item& item : items) importer.Apply(item);
+  // Every item is taken into the records as read, but nothing is written, nor reported, before
+  // the last input has been read and found good.
+  std::ostringstream report;
+  Importer importer(report);
+  ReadInputs(p.inputs, cwd, [&](Item&& item) { importer.Apply(item); });
   const bool write = !p.dry_run && !importer.changes().Empty();
-  if (write) WriteChanges(dir, importer.changes());
+  if (write) WriteChanges(importer.dir(), importer.changes());
   importer.PrintSummary(write);
+  out << report.str();
 }
 
 }  // namespace

@@ -230,8 +230,13 @@ std::string VCardOf(const Contact& c, Style style, std::string_view uid) {
 }
 
 std::vector<ReadCard> ReadVCards(std::string_view text) {
-  CheckText(text);
   std::vector<ReadCard> cards;
+  ReadVCards(text, [&](ReadCard&& card) { cards.push_back(std::move(card)); });
+  return cards;
+}
+
+void ReadVCards(std::string_view text, const std::function<void(ReadCard&&)>& each) {
+  CheckText(text);
   ContentLineReader reader(text);
   ContentLine line;
   std::optional<CardBuilder> card;
@@ -246,7 +251,7 @@ std::vector<ReadCard> ReadVCards(std::string_view text) {
     } else if (begin || line.name == "BEGIN") {
       throw InputError{line.line, "a card inside a card"};
     } else if (end) {
-      cards.push_back(card->Finish());
+      each(card->Finish());
       card.reset();
     } else if (line.name == "END") {
       throw InputError{line.line, "END:" + line.value + " inside a card"};
@@ -255,7 +260,6 @@ std::vector<ReadCard> ReadVCards(std::string_view text) {
     }
   }
   if (card) throw InputError{card_line, "a card that does not end (no END:VCARD)"};
-  return cards;
 }
 
 }  // namespace pw::interchange

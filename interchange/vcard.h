@@ -3,6 +3,7 @@
 // quoted-printable values) and 4.0.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ struct ReadCard {
 // Every card of the text. Throws InputError for a card that does not end, a line outside a
 // card or inside a nested one, text that is not UTF-8, or a value we keep that is longer than
 // kMaxTextLength.
+void ReadVCards(std::string_view text, const std::function<void(ReadCard&&)>& each);
 std::vector<ReadCard> ReadVCards(std::string_view text);
 
 }  // namespace pw::interchange

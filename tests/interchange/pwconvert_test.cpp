@@ -182,7 +182,7 @@ TEST_F(PwconvertTest, CardsReuseBlankRecordsFirstAndRemindersTakeFreeSlots) {
         "added   card \"?uro, Dan\" as card 4", "added   reminder 12/31 - Taxes as reminder 7",
         "skipped reminder 1/1 - One more (../todo.ics line 9): no reminder "
         "slot is free",
-        "not kept: EMAIL (5)"}) {
+        "not kept: EMAIL (2)"}) {
     EXPECT_TRUE(Has(ran.out, line)) << line << "\n" << ran.out;
   }
   EXPECT_EQ(e.Reminders().at("12/31 - Taxes"), Lines{"all of them"});
