@@ -45,11 +45,9 @@ Contact ContactOf(const PhoneRecord& card, Style style) {
   return contact;
 }
 
-PhoneRecord CardOf(const Contact& contact, Style style, Losses& losses,
-                   std::vector<std::string>* unplaced) {
+PhoneRecord CardOf(Contact c, Style style, Losses& losses, std::vector<std::string>* unplaced) {
   PhoneRecord card;
   card.Clear();
-  Contact c = contact;
   size_t spare = 0;
   const Slot phones[2] = {style == Style::kPersonal ? Slot::kPhone : Slot::kWorkPhone,
                           Slot::kWorkPhone};

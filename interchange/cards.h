@@ -61,7 +61,7 @@ Contact ContactOf(const phonebook::PhoneRecord& card, Style style);
 // notes wrapped into lines of 70 and cut after seven. A style's phone field that is empty
 // takes a spare phone; the personal style's name, when empty, the organisation. Meanings the
 // style has no field for are named in `unplaced` (once each).
-phonebook::PhoneRecord CardOf(const Contact& contact, Style style, Losses& losses,
+phonebook::PhoneRecord CardOf(Contact contact, Style style, Losses& losses,
                               std::vector<std::string>* unplaced = nullptr);
 
 // The sixteen texts with the blanks at their ends dropped: two cards with the same key hold

@@ -112,7 +112,8 @@ bool ContentLineReader::Next(ContentLine& out) {
     ++line_;
     if (Trim(first).empty()) continue;
     out.line = line_;
-    std::string logical(first);
+    std::string& logical = logical_;
+    logical.assign(first);
     // Continuation lines: one leading blank or tab is the fold and goes.
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
       size_t next = pos_;
@@ -125,7 +126,7 @@ bool ContentLineReader::Next(ContentLine& out) {
     if (value_at == std::string_view::npos) {
       throw InputError{out.line, "not a property line (NAME:value)"};
     }
-    out.value = logical.substr(value_at);
+    out.value.assign(logical, value_at);
     if (out.Has("ENCODING", "QUOTED-PRINTABLE") || out.Has("TYPE", "QUOTED-PRINTABLE")) {
       while (!out.value.empty() && out.value.back() == '=' && pos_ < text_.size()) {
         out.value += '\n';

@@ -42,6 +42,7 @@ class ContentLineReader {
   std::string_view PhysicalLine(size_t& pos) const;
 
   std::string_view text_;
+  std::string logical_;  // the line being read, kept to spare an allocation a line
   size_t pos_ = 0;
   int line_ = 0;
 };

@@ -122,7 +122,7 @@ void Importer::LoadCards() {
   card_keys_ = std::move(read.card_keys);
 }
 
-void Importer::Apply(const Item& item) {
+void Importer::Apply(Item& item) {
   if (item.kind == Item::Kind::kCard) {
     LoadCards();
   } else {
@@ -291,10 +291,11 @@ void Importer::AddAlarm(const Item& item) {
   ++added_;
 }
 
-void Importer::AddCard(const Item& item) {
+void Importer::AddCard(Item& item) {
   Losses losses;
   std::vector<std::string> unplaced;
-  const phonebook::PhoneRecord card = CardOf(item.contact, dir_.style, losses, &unplaced);
+  const phonebook::PhoneRecord card =
+      CardOf(std::move(item.contact), dir_.style, losses, &unplaced);
   for (const std::string& name : unplaced) ++dropped_[name];
   const std::string label = "card " + Quoted(CardLabel(card));
   if (card.IsBlank()) {

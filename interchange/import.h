@@ -21,7 +21,7 @@ class Importer {
   // first card does.
   explicit Importer(std::ostream& out);
 
-  void Apply(const Item& item);
+  void Apply(Item& item);
   const DataDir& dir() const { return dir_; }
   const Changes& changes() const { return changes_; }
   // The closing line: what was done, what was lost, and whether anything was written.
@@ -36,7 +36,7 @@ class Importer {
   void AddDayNote(const Item& item);
   void AddReminder(const Item& item);
   void AddAlarm(const Item& item);
-  void AddCard(const Item& item);
+  void AddCard(Item& item);
   void Done(const char* what, const std::string& label, const Losses& losses);
   void Skipped(const std::string& label, const Item& item, const std::string& reason);
   int32_t TakeFreeNote();

@@ -49,20 +49,23 @@ bool IsSilent(std::string_view name) {
 
 // The value's text: quoted-printable decoded, an ISO 8859-1 text made UTF-8, escapes kept.
 std::string Decoded(const ContentLine& line) {
+  if (line.params.empty()) return line.value;  // the whole text is known to be UTF-8
   std::string value = line.value;
-  if (line.Has("ENCODING", "QUOTED-PRINTABLE") || line.Has("TYPE", "QUOTED-PRINTABLE")) {
-    value = DecodeQuotedPrintable(value);
-  }
+  const bool quoted_printable =
+      line.Has("ENCODING", "QUOTED-PRINTABLE") || line.Has("TYPE", "QUOTED-PRINTABLE");
+  if (quoted_printable) value = DecodeQuotedPrintable(value);
   const std::string charset = line.Param("CHARSET");
   if (Is(charset, "ISO-8859-1") || Is(charset, "LATIN1")) {
     std::string utf8;
     for (const char c : value) platform::AppendUtf8(utf8, static_cast<unsigned char>(c));
     return utf8;
   }
-  try {
-    CheckText(value);
-  } catch (const InputError&) {
-    throw InputError{line.line, "not UTF-8 text"};
+  if (quoted_printable) {
+    try {
+      CheckText(value);
+    } catch (const InputError&) {
+      throw InputError{line.line, "not UTF-8 text"};
+    }
   }
   return value;
 }
