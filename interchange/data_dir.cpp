@@ -243,7 +243,7 @@ void CheckNotes(const char* name, int32_t count, const std::map<int32_t, NoteRec
   f.CloseNoteFile();
 }
 
-void CheckCards(int32_t count, const std::map<int32_t, PhoneRecord>& writes) {
+void CheckCards(int32_t count, const std::map<int32_t, PackedCard>& writes) {
   if (writes.empty()) return;
   PhonebookFile f;
   f.OpenPhonebook();
@@ -322,10 +322,17 @@ void Rewrite(const char* name, size_t record_size, const std::map<int32_t, Recor
       ReadExactly(in, buffer, whole);
       out.Write(buffer);
     }
+    // The new records go out a block at a time.
+    std::vector<uint8_t> block_out;
     for (; next != writes.end(); ++next) {
       bytes_of(next->second, std::span<uint8_t>(buffer));
-      out.Write(buffer);
+      block_out.insert(block_out.end(), buffer.begin(), buffer.end());
+      if (block_out.size() >= (1u << 20)) {
+        out.Write(block_out);
+        block_out.clear();
+      }
     }
+    if (!block_out.empty()) out.Write(block_out);
     close(in);
     out.Replace();
   } catch (...) {
@@ -351,19 +358,19 @@ void WriteNotes(const char* name, const std::map<int32_t, NoteRecord>& writes) {
   f.CloseNoteFile();
 }
 
-void WriteCards(const std::map<int32_t, PhoneRecord>& writes) {
+void WriteCards(const std::map<int32_t, PackedCard>& writes) {
   if (writes.empty()) return;
   if (RewriteWhole(phonebook::kPhonebookFile, writes.size())) {
     Rewrite(phonebook::kPhonebookFile, PhoneRecord::kSize, writes,
-            [](const PhoneRecord& r, std::span<uint8_t> out) {
-              r.ToBytes(out.first<PhoneRecord::kSize>());
+            [](const PackedCard& card, std::span<uint8_t> out) {
+              card.Record().ToBytes(out.first<PhoneRecord::kSize>());
             });
     return;
   }
   PhonebookFile f;
   f.OpenPhonebook();
   for (const auto& [n, card] : writes) {
-    f.PhoneBuffer = card;
+    f.PhoneBuffer = card.Record();
     f.WritePhoneRecord(n);
   }
   f.ClosePhonebook();

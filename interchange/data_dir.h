@@ -67,10 +67,37 @@ DataDir ReadDataDir(const ReadWhat& what);
 // DataError when the file is there but cannot be read.
 void ForEachCard(const std::function<void(int32_t, const phonebook::PhoneRecord&)>& fn);
 
+// A card held as its sixteen texts only, so that an import of many cards holds a fraction of
+// their records' size; the record it gives back has zeros behind each text.
+class PackedCard {
+ public:
+  explicit PackedCard(const phonebook::PhoneRecord& card) {
+    for (int i = 0; i < phonebook::PhoneRecord::kFields; ++i) {
+      const std::string_view text = card.Text(i);
+      packed_ += static_cast<char>(text.size());
+      packed_ += text;
+    }
+  }
+  phonebook::PhoneRecord Record() const {
+    phonebook::PhoneRecord card;
+    card.Clear();
+    size_t pos = 0;
+    for (int i = 0; i < phonebook::PhoneRecord::kFields; ++i) {
+      const size_t length = static_cast<uint8_t>(packed_[pos]);
+      card.SetText(i, std::string_view(packed_).substr(pos + 1, length));
+      pos += 1 + length;
+    }
+    return card;
+  }
+
+ private:
+  std::string packed_;
+};
+
 struct Changes {
   std::map<int32_t, notes::NoteRecord> notes;  // HAPPOINT.DAT records, new ones after the last
   std::map<int32_t, notes::NoteRecord> reminders;
-  std::map<int32_t, phonebook::PhoneRecord> cards;
+  std::map<int32_t, PackedCard> cards;
   std::optional<alarms::AlarmTables> alarms;
 
   bool Empty() const { return notes.empty() && reminders.empty() && cards.empty() && !alarms; }

@@ -322,7 +322,7 @@ void Importer::AddCard(Item& item) {
       ++run.first;
     }
   }
-  changes_.cards[n] = card;
+  changes_.cards.insert_or_assign(changes_.cards.end(), n, PackedCard(card));
   card_keys_.insert(key);
   Done("added  ", label + " as card " + std::to_string(n + 1), losses);
   ++added_;
