@@ -47,6 +47,9 @@ struct KitVariant {
   bool clock_hides_pointer = true;  // UpdateClock hides the pointer for the minutes, 10 ms
   int clock_box_left = -5;          // the clock box is cleared from x + this to x + 70
   bool clock_after_saver = true;    // WaitEvent redraws the clock when the saver ends
+  // With no settings file LoadSettings leaves the settings the program set before it (the
+  // labeler's own colours); otherwise it gives the defaults.
+  bool presets_without_settings = false;
 };
 
 // Passes WaitEvent counts before the screen saver starts.

@@ -14,6 +14,10 @@ platform::Printer& KitPrinter(Kit& kit) {
 void CheckPrinter(Kit& kit, int mode) {
   kit.PrinterStatus = KitPrinter(kit).Ready() ? kPrinterReady : kPrinterNotReady;
   if (kit.PrinterStatus == kPrinterReady) return;
+  ShowPrinterError(kit, mode);
+}
+
+void ShowPrinterError(Kit& kit, int mode) {
   if (mode == 0) {
     kit.graph.OutTextXY(225, 144, " PRINTER ERROR - CHECK PRINTER. ");
     kit.PrinterError = true;

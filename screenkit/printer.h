@@ -20,6 +20,9 @@ inline constexpr uint8_t kPrinterNotReady = 0x08;
 // one-line message at (225, 144) and waits for an event. A ready printer draws nothing and
 // leaves kit.PrinterError as it was; callers clear it before the check.
 void CheckPrinter(Kit& kit, int mode);
+// The report CheckPrinter gives for a printer that is not ready, for a print command that finds
+// the printer cannot take what it would send.
+void ShowPrinterError(Kit& kit, int mode);
 
 // Writes to the printer as to the DOS printer device: the text, and for PrinterWriteLn a CR LF.
 void PrinterWrite(Kit& kit, std::string_view text);

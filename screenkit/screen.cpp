@@ -38,7 +38,8 @@ void FatalError(Kit& kit, std::string_view what) {
 }
 
 void LoadSettings(Kit& kit) {
-  kit.settings = ReadSettingsFile(kit.variant.settings_name);
+  if (!kit.variant.presets_without_settings || SettingsFilePresent(kit.variant.settings_name))
+    kit.settings = ReadSettingsFile(kit.variant.settings_name);
   kit.back_pattern = static_cast<uint8_t>(kit.colours.BackPattern & 0xFF);
 }
 

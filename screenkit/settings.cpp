@@ -125,4 +125,11 @@ Settings ReadSettingsFile(const std::string& name) {
   return ParseSettings(text);
 }
 
+bool SettingsFilePresent(const std::string& name) {
+  const int fd = platform::OpenRegularFile(platform::FindFile(name), O_RDONLY);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 }  // namespace pw::screenkit

@@ -41,4 +41,7 @@ Settings ParseSettings(std::string_view text);
 // unreadable file gives the defaults. The file is never written.
 Settings ReadSettingsFile(const std::string& name);
 
+// True when the settings file `name` (matched case-blind) is a regular file.
+bool SettingsFilePresent(const std::string& name);
+
 }  // namespace pw::screenkit
