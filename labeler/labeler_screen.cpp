@@ -1,0 +1,148 @@
+#include <cstdint>
+
+#include "labeler/labeler.h"
+#include "screenkit/clock.h"
+#include "screenkit/events.h"
+#include "screenkit/help.h"
+#include "screenkit/primitives.h"
+#include "screenkit/screen.h"
+
+namespace pw::labeler {
+
+using screenkit::FillBox;
+using screenkit::InputState;
+using screenkit::Kit;
+
+namespace {
+
+// The colours the labeler paints with until a settings file says otherwise.
+constexpr screenkit::ColourScheme kPresetColours = {
+    .BackPattern = 11,
+    .BackColour = 1,
+    .BackPenColour = 0,
+    .FieldColour = 7,
+    .FieldTextColour = 0,
+    .BarColour = 7,
+    .MenuBarColour = 8,
+    .Palette2Colour = 0,
+};
+
+constexpr int kHelpPage = 14;
+constexpr int kHelpDelayMs = 100;
+
+enum class Action { kEnd, kMakeLabel, kHelp, kSelectMenu };
+
+// A rule: its key (a letter matches in both cases) or a left click inside the rectangle,
+// bounds included.
+struct Rule {
+  uint8_t key;
+  int x_lo, x_hi, y_lo, y_hi;
+  Action action;
+};
+
+constexpr Rule kMainRules[] = {
+    {screenkit::kKeyEsc, 591, 639, 1, 17, Action::kEnd},
+    {'m', 81, 179, 0, 39, Action::kMakeLabel},
+    {'h', 1, 49, 1, 17, Action::kHelp},
+    {'s', 11, 79, 16, 39, Action::kSelectMenu},
+};
+
+bool Matches(const Rule& rule, const InputState& in) {
+  const bool letter = rule.key >= 'a' && rule.key <= 'z';
+  if (in.Key == rule.key || (letter && in.Key == rule.key - 'a' + 'A')) return true;
+  return in.MouseButtons == 1 && rule.x_lo <= in.MouseX && in.MouseX <= rule.x_hi &&
+         rule.y_lo <= in.MouseY && in.MouseY <= rule.y_hi;
+}
+
+void Act(Labeler& lb, Action action) {
+  Kit& kit = lb.kit;
+  switch (action) {
+    case Action::kEnd:
+      break;
+    case Action::kMakeLabel:
+      MakeLabel(lb);
+      DrawLabelerScreen(lb);
+      break;
+    case Action::kHelp:
+      screenkit::ShowHelp(kit, kHelpPage);
+      kit.platform.clock.Delay(kHelpDelayMs);
+      screenkit::WaitEvent(kit);
+      DrawLabelerScreen(lb);
+      break;
+    case Action::kSelectMenu:
+      SelectMenu(lb);
+      break;
+  }
+}
+
+}  // namespace
+
+LabelDesign NewDesign() {
+  return {"0", "0", "0", "", "", "", "", ""};
+}
+
+screenkit::KitVariant LabelerKit() {
+  screenkit::KitVariant v;
+  v.settings_name = "PWPLUS.CFG";
+  v.presets_without_settings = true;
+  v.clock_hides_pointer = false;
+  v.panel_face_extra = 0;
+  v.printer_box_x = 80;
+  return v;
+}
+
+void DrawLabelerScreen(Labeler& lb) {
+  Kit& kit = lb.kit;
+  screenkit::Graph& g = kit.graph;
+  const screenkit::ColourScheme& c = kit.colours;
+  g.SetPalette(2, c.Palette2Colour);
+  g.SetFillStyle(screenkit::kSolidFill, c.BackColour);
+  FillBox(kit, 0, 0, 720, 350, 0, 0, 1);
+  FillBox(kit, 0, 0, 720, 10, 0, c.BarColour, 1);
+  FillBox(kit, 0, 16, 720, 28, 0, c.MenuBarColour, 1);
+  FillBox(kit, 0, 28, 720, 32, 0, 0, 1);
+  FillBox(kit, 0, 39, 720, 332, c.BackPenColour, c.BackColour, kit.back_pattern);
+  FillBox(kit, 0, 337, 720, 350, 0, c.BarColour, 1);
+  screenkit::DrawTitleBar(kit, 0, 0);
+  screenkit::DrawTitleBar(kit, 0, 336);
+  g.SetColor(0);
+  g.OutTextXY(610, 4, "ESC");
+  g.OutTextXY(5, 4, "Help");
+  g.SetColor(4);
+  g.OutTextXY(5, 4, "H");
+  g.SetColor(0);
+  g.OutTextXY(50, 340, kBannerLine);
+  g.OutTextXY(250, 4, "  [LABELER]");
+  FillBox(kit, 0, 16, 720, 36, 0, c.MenuBarColour, 1);
+  screenkit::DrawButton(kit, 10, 19, 60, 12, "Select");
+  screenkit::DrawButton(kit, 80, 19, 100, 12, "Make Labels");
+  screenkit::ShowClock(kit, 525, 3, false);
+}
+
+void RunLabeler(Kit& kit) {
+  Labeler lb(kit);
+  kit.colours = kPresetColours;
+  screenkit::LoadSettings(kit);
+  // Help is loaded before graphics, so a missing help file is reported on the text screen.
+  screenkit::LoadHelp(kit);
+  screenkit::OpenScreen(kit);
+  screenkit::MouseReset(kit);
+  DrawLabelerScreen(lb);
+  for (;;) {
+    screenkit::WaitEvent(kit);
+    // Each rule is tested against the input as the rules before it left it: the key that
+    // answered Make Label's last question, or the event that closed help, goes on to the
+    // rules that follow.
+    for (const Rule& rule : kMainRules) {
+      if (!Matches(rule, kit.input)) continue;
+      if (rule.action == Action::kEnd) {
+        kit.input.Key = 0;
+        screenkit::CloseScreen(kit);
+        return;
+      }
+      Act(lb, rule.action);
+    }
+  }
+}
+
+}  // namespace pw::labeler
