@@ -12,6 +12,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_io.h"
 #include "platform/text_file.h"
 
 namespace pw::labeler {
@@ -19,6 +20,9 @@ namespace pw::labeler {
 namespace {
 
 constexpr char kCtrlZ = '\x1a';  // the end of a DOS text file
+// Past this many bytes a label file is not read further, so that no file holds up the screen;
+// eight lines of 255 characters are far shorter.
+constexpr size_t kReadLimit = 1024 * 1024;
 
 bool IsRegularLabelEntry(const dirent& e) {
   const size_t len = std::strlen(e.d_name);
@@ -103,7 +107,7 @@ std::optional<LabelDesign> ReadLabelFile(const std::string& file_name) {
   LabelDesign design;  // lines missing at the end stay empty
   LineReader lines(design);
   char block[4096];
-  for (;;) {
+  for (size_t total = 0; total < kReadLimit;) {
     const ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -112,6 +116,7 @@ std::optional<LabelDesign> ReadLabelFile(const std::string& file_name) {
       platform::ThrowRuntimeError(err);
     }
     if (n == 0) break;
+    total += static_cast<size_t>(n);
     if (!lines.Take(std::string_view(block, static_cast<size_t>(n)))) break;
   }
   if (close(fd) != 0) platform::ThrowRuntimeError(errno);
@@ -121,19 +126,21 @@ std::optional<LabelDesign> ReadLabelFile(const std::string& file_name) {
 bool WriteLabelFile(const std::string& file_name, const LabelDesign& design) {
   const std::string path = platform::FindFile(file_name);
   // The file is opened for writing once as a test that it can be had, without emptying an
-  // old one: a read-only file, a directory or a link of that name cannot.
+  // old one: a read-only file, a folder or a link of that name cannot.
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   bool created = true;
-  int fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+  int fd = platform::OpenForWriting(path, kFlags | O_CREAT | O_EXCL);
   if (fd < 0 && errno == EEXIST) {
     created = false;
-    fd = open(path.c_str(), kFlags);
+    fd = platform::OpenForWriting(path, kFlags);
   }
   if (fd < 0) return false;
   struct stat st {};
   const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  if (!regular) return false;
+  if (platform::CloseWritten(fd) != 0 || !regular) {
+    if (created) unlink(path.c_str());
+    return false;
+  }
 
   std::string text;
   for (const std::string& line : design) text += line + "\r\n";

@@ -238,33 +238,46 @@ TEST_F(LabelerRun, AFolderOrPipeOfALabelNameIsNoLabelFile) {
   EXPECT_EQ(Entries(data.path()), (std::vector<std::string>{"HELP.DAT", "P.LBL", "X.LBL"}));
 }
 
-TEST_F(LabelerRun, ASaveThatCannotBeWrittenEndsWithTheRuntimeErrorAndKeepsTheOldFile) {
-  // A label of long lines, and a disk that takes no file beyond 512 bytes.
-  testing::WriteFile(data.File("BIG.LBL"),
-                     LabelText({"5", "0", "1", std::string(255, 'a'), std::string(255, 'b'),
-                                std::string(255, 'c')}));
+TEST_F(LabelerRun, ASaveThatFailsAtAnyStepLeavesTheLabelFileOldOrNew) {
   const std::string old = LabelText({"1", "0", "1", "old"});
-  testing::WriteFile(data.File("OLD.LBL"), old);
-  const std::string wrapper = data.File("small-disk");
-  testing::WriteFile(wrapper,
-                     "#!/bin/sh\ntrap '' XFSZ\nulimit -f 1\nexec " + kLabelerProgram + "\n");
-  fs::permissions(wrapper, fs::perms::owner_all);
-
-  for (const char* name : {"OLD", "NEW"}) {
-    SCOPED_TRACE(name);
-    testing::WriteFile(data.File("script.txt"),
-                       "key s\nkey g\ntype BIG\nkey Enter\nkey n\nkey n\n"
-                       "key s\nkey s\ntype " +
-                           std::string(name) + "\nkey Enter\nkey Esc\n");
-    const testing::ProgramRun run =
-        testing::RunIn(data.path().string(), wrapper,
-                       {{"PLANWICK_VIDEO", "headless"}, {"PLANWICK_SCRIPT", "script.txt"}});
-    EXPECT_EQ(run.exit_code, 101);
-    EXPECT_NE(run.out.find("Runtime error 101"), std::string::npos) << run.out << run.err;
+  const std::string fresh = LabelText({"0", "0", "0", "", "", "", "", ""});
+  auto save = [&](const std::string& name, int n) {
+    testing::WriteFile(data.File("OLD.LBL"), old);
+    fs::remove(data.File("NEW.LBL"));
+    return Run("key s\nkey s\ntype " + name + "\nkey Enter\nkey Esc\n",
+               {{"PLANWICK_FAULT", "labeler:" + std::to_string(n) + ":ENOSPC"}});
+  };
+  // Each writing call of the save over an old file fails in turn, until the save goes through.
+  bool saved = false;
+  for (int n = 1; n < 30 && !saved; ++n) {
+    SCOPED_TRACE(n);
+    const testing::ProgramRun run = save("OLD", n);
+    saved = run.err.find("fault injected") == std::string::npos;
+    const std::string now = testing::ReadFile(data.File("OLD.LBL"));
+    if (saved) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(now, fresh);
+    } else if (run.exit_code == 0) {
+      // The test that the file can be had failed: back to the screen without a word.
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(now, old);
+    } else {
+      EXPECT_EQ(run.exit_code, 101);
+      EXPECT_NE(run.out.find("Runtime error 101"), std::string::npos);
+      EXPECT_TRUE(now == old || now == fresh) << now;
+    }
+    EXPECT_EQ(Entries(data.path()), (std::vector<std::string>{"HELP.DAT", "OLD.LBL"}));
   }
-  EXPECT_EQ(testing::ReadFile(data.File("OLD.LBL")), old);
-  EXPECT_EQ(Entries(data.path()),
-            (std::vector<std::string>{"BIG.LBL", "HELP.DAT", "OLD.LBL", "small-disk"}));
+  EXPECT_TRUE(saved);
+
+  // A new name whose creation fails, or whose writing fails after the test made it: no file.
+  for (const int n : {1, 3}) {
+    SCOPED_TRACE(n);
+    const testing::ProgramRun run = save("NEW", n);
+    EXPECT_NE(run.err.find("fault injected"), std::string::npos);
+    EXPECT_EQ(run.exit_code, n == 1 ? 0 : 101);
+    EXPECT_EQ(Entries(data.path()), (std::vector<std::string>{"HELP.DAT", "OLD.LBL"}));
+  }
 }
 
 }  // namespace
