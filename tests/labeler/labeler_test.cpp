@@ -2,10 +2,12 @@
 // numbers and lines it edits, and what the printer receives.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "tests/labeler/labeler_run.h"
 #include "tests/notes/planwick_fixture.h"
+#include "tests/support/private_cupsd.h"
 #include "tests/support/settings_file.h"
 #include "tests/support/snapshot.h"
 
@@ -342,6 +344,32 @@ TEST_F(LabelerRun, APrinterWriteThatFailsEndsWithTheRuntimeError) {
       Run(GetAndPrint("ONE") + "key Esc\n", {{"PLANWICK_PRINTER", "/dev/full"}});
   EXPECT_EQ(run.exit_code, 160);
   EXPECT_NE(run.out.find("Runtime error 160"), std::string::npos);
+}
+
+// The labeler printing on a scheduler of the test's own, as on the user's default printer.
+class LabelerOnCups : public LabelerRun {
+ protected:
+  static void SetUpTestSuite() { cupsd_ = std::make_unique<testing::PrivateCupsd>(); }
+  static void TearDownTestSuite() { cupsd_.reset(); }
+  void SetUp() override {
+    if (!cupsd_->skip_reason().empty()) GTEST_SKIP() << cupsd_->skip_reason();
+    LabelerRun::SetUp();
+  }
+
+  static inline std::unique_ptr<testing::PrivateCupsd> cupsd_;
+};
+
+TEST_F(LabelerOnCups, EachPrintCommandIsOneJobOfAllItsCopies) {
+  testing::WriteFile(data.File("TWO.LBL"), LabelText({"2", "1", "3", "John Smith", "Elm St"}));
+  const int jobs_before = cupsd_->JobCount();
+  const testing::ProgramRun run =
+      Run(GetAndPrint("TWO") + GetAndPrint("TWO") + "key Esc\n", {{"PLANWICK_PRINTER", ""}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // The queue's file device holds the job it printed last: all three copies.
+  std::string expected;
+  for (int copy = 0; copy < 3; ++copy) expected += "John Smith\nElm St\n \n";
+  EXPECT_EQ(cupsd_->AwaitOutput(expected), expected);
+  EXPECT_EQ(cupsd_->JobCount(), jobs_before + 2);
 }
 
 class PlanwickStartsTheLabeler : public notes::PlanwickRun {};
