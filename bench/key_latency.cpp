@@ -31,8 +31,8 @@ class WindowPicture {
   WindowPicture(Display* display, Window window) : display_(display), window_(window) {
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
-    image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr,
-                             &shm_, attributes.width, attributes.height);
+    image_ = XShmCreateImage(display, attributes.visual, attributes.depth, ZPixmap, nullptr, &shm_,
+                             attributes.width, attributes.height);
     shm_.shmid = shmget(IPC_PRIVATE, image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
     shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
     shm_.readOnly = False;
@@ -78,6 +78,32 @@ std::vector<char> Settled(WindowPicture& picture) {
   return last;
 }
 
+// Sends `count` keys in turn and times each to the first changed picture.
+void Measure(Display* display, Window window, const std::vector<KeyCode>& keys, int count,
+             std::vector<double>& latencies_ms, int& unchanged) {
+  WindowPicture picture(display, window);
+  for (int i = 0; i < count; ++i) {
+    const std::vector<char> before = Settled(picture);
+    const auto sent = Clock::now();
+    const KeyCode key = keys[static_cast<size_t>(i) % keys.size()];
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XSync(display, False);
+    bool changed = false;
+    while (Clock::now() - sent < kGiveUp) {
+      if (picture.Differs(before)) {
+        changed = true;
+        break;
+      }
+    }
+    if (!changed) {
+      ++unchanged;
+      continue;
+    }
+    latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,29 +129,9 @@ int main(int argc, char** argv) {
     keys.push_back(code);
   }
 
-  WindowPicture picture(display, window);
   std::vector<double> latencies_ms;
   int unchanged = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::vector<char> before = Settled(picture);
-    const auto sent = Clock::now();
-    const KeyCode key = keys[static_cast<size_t>(i) % keys.size()];
-    XTestFakeKeyEvent(display, key, True, CurrentTime);
-    XTestFakeKeyEvent(display, key, False, CurrentTime);
-    XSync(display, False);
-    bool changed = false;
-    while (Clock::now() - sent < kGiveUp) {
-      if (picture.Differs(before)) {
-        changed = true;
-        break;
-      }
-    }
-    if (!changed) {
-      ++unchanged;
-      continue;
-    }
-    latencies_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-  }
+  Measure(display, window, keys, count, latencies_ms, unchanged);
   XCloseDisplay(display);
   if (latencies_ms.empty()) {
     std::fprintf(stderr, "key_latency: no key changed the picture\n");
