@@ -79,7 +79,7 @@ ViewRect LetterboxRect(int out_w, int out_h) {
   return view;
 }
 
-Layout LayoutFor(ScaleMode mode, int out_w, int out_h, int max_stage) {
+Layout LayoutFor(ScaleMode mode, int out_w, int out_h) {
   Layout layout;
   if (out_w <= 0 || out_h <= 0) return layout;
   switch (mode) {
@@ -88,8 +88,8 @@ Layout LayoutFor(ScaleMode mode, int out_w, int out_h, int max_stage) {
       break;
     case ScaleMode::kSharp: {
       layout.view = LetterboxRect(out_w, out_h);
-      const int fx = std::clamp(CeilDiv(layout.view.w, kW), 1, std::max(1, max_stage / kW));
-      const int fy = std::clamp(CeilDiv(layout.view.h, kH), 1, std::max(1, max_stage / kH));
+      const int fx = std::max(1, CeilDiv(layout.view.w, kW));
+      const int fy = std::max(1, CeilDiv(layout.view.h, kH));
       layout.stage_w = fx * kW;
       layout.stage_h = fy * kH;
       layout.linear = layout.stage_w != layout.view.w || layout.stage_h != layout.view.h;
@@ -106,6 +106,80 @@ Layout LayoutFor(ScaleMode mode, int out_w, int out_h, int max_stage) {
     }
   }
   return layout;
+}
+
+SharpScaler::SharpScaler(const Layout& layout)
+    : layout_(layout),
+      xs_(Taps(kW, layout.stage_w, layout.view.w)),
+      ys_(Taps(kH, layout.stage_h, layout.view.h)) {}
+
+// Linear filtering samples the stage at the centre of each view pixel, (x + 1/2) * stage / view
+// - 1/2 in stage pixels, clamped at the edges; here in 256ths of a pixel, as a renderer's filter
+// weighs too.
+std::vector<SharpScaler::Tap> SharpScaler::Taps(int screen, int stage, int view) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(view, 0)));
+  const int factor = stage / screen;
+  for (int x = 0; x < view; ++x) {
+    const int64_t at =
+        std::max<int64_t>(0, (int64_t{2 * x + 1} * stage * 256) / (int64_t{2} * view) - 128);
+    const int s0 = static_cast<int>(std::min<int64_t>(at >> 8, stage - 1));
+    const int s1 = std::min(s0 + 1, stage - 1);
+    Tap& tap = taps[static_cast<size_t>(x)];
+    tap.first = static_cast<uint16_t>(s0 / factor);
+    tap.second = static_cast<uint16_t>(s1 / factor);
+    tap.weight = tap.first == tap.second ? 0 : static_cast<uint16_t>(at & 0xFF);
+  }
+  return taps;
+}
+
+namespace {
+
+uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t keep = 256 - weight;
+  const uint32_t red_blue = ((a & 0xFF00FF) * keep + (b & 0xFF00FF) * weight) >> 8;
+  const uint32_t green = ((a & 0x00FF00) * keep + (b & 0x00FF00) * weight) >> 8;
+  return 0xFF000000u | (red_blue & 0xFF00FF) | (green & 0x00FF00);
+}
+
+}  // namespace
+
+void SharpScaler::Draw(const Framebuffer& fb, void* out, int pitch) const {
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = 0xFF000000u | IndexToRgb(fb, static_cast<uint8_t>(i));
+  const size_t width = xs_.size();
+  // One screen row across the view's width; most view rows are a copy of one such row.
+  auto spread = [&](int y, std::vector<uint32_t>& row) {
+    const uint8_t* src = fb.Row(y);
+    for (size_t x = 0; x < width; ++x) {
+      const Tap& t = xs_[x];
+      const uint32_t c = colours[src[t.first] & 0x0F];
+      row[x] = t.weight == 0 ? c : Blend(c, colours[src[t.second] & 0x0F], t.weight);
+    }
+  };
+  std::vector<uint32_t> upper(width), lower(width);
+  int upper_y = -1, lower_y = -1;
+  for (size_t y = 0; y < ys_.size(); ++y) {
+    const Tap& t = ys_[y];
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + y * pitch);
+    if (t.first != upper_y) {
+      if (t.first == lower_y) {
+        std::swap(upper, lower);
+        std::swap(upper_y, lower_y);
+      } else {
+        spread(t.first, upper);
+        upper_y = t.first;
+      }
+    }
+    if (t.weight == 0) {
+      std::copy(upper.begin(), upper.end(), dst);
+      continue;
+    }
+    if (t.second != lower_y) {
+      spread(t.second, lower);
+      lower_y = t.second;
+    }
+    for (size_t x = 0; x < width; ++x) dst[x] = Blend(upper[x], lower[x], t.weight);
+  }
 }
 
 void WindowToScreen(const ViewRect& view, int win_x, int win_y, int& screen_x, int& screen_y) {

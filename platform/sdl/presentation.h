@@ -3,8 +3,14 @@
 // Pure functions of sizes, so they can be checked without a display.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
+
+namespace pw::platform {
+class Framebuffer;
+}
 
 namespace pw::platform::sdl {
 
@@ -41,9 +47,31 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
-// The layout of a drawable `out_w` x `out_h` pixels. `max_stage` bounds the enlarged picture's
-// sides (the renderer's largest texture); the factors shrink to stay within it.
-Layout LayoutFor(ScaleMode mode, int out_w, int out_h, int max_stage = 16384);
+// The layout of a drawable `out_w` x `out_h` pixels.
+Layout LayoutFor(ScaleMode mode, int out_w, int out_h);
+
+// Draws a layout's picture with linear filtering as the program's own work, so that it is the
+// same whatever renderer shows it and costs a software renderer no more than a plain copy: each
+// pixel of the view takes the colour that filtering the whole-factor enlargement gives it, which
+// is one screen pixel's colour except where the view pixel lies across the edge of two.
+class SharpScaler {
+ public:
+  explicit SharpScaler(const Layout& layout);
+  const Layout& layout() const { return layout_; }
+  // Writes the view's view.w x view.h pixels (0xAARRGGBB) to `out`, rows `pitch` bytes apart.
+  void Draw(const Framebuffer& fb, void* out, int pitch) const;
+
+ private:
+  // Along one side: the two screen pixels a view pixel lies between, and the second's weight
+  // in 256ths.
+  struct Tap {
+    uint16_t first = 0, second = 0, weight = 0;
+  };
+  static std::vector<Tap> Taps(int screen, int stage, int view);
+
+  Layout layout_;
+  std::vector<Tap> xs_, ys_;
+};
 
 // A pointer position in the drawable's pixels mapped back to the screen, clamped to 0-639, 0-349.
 void WindowToScreen(const ViewRect& view, int win_x, int win_y, int& screen_x, int& screen_y);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,15 +85,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                window_w_, window_h_, flags);
     if (window_ == nullptr) return Fail("cannot create the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) return Fail("cannot create a renderer");
-    SDL_RendererInfo info{};
-    max_stage_ = 0;
-    if ((SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE))) {
-      max_stage_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : 4096,
-                            info.max_texture_height > 0 ? info.max_texture_height : 4096);
-    }
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  Framebuffer::kWidth, Framebuffer::kHeight);
     if (texture_ == nullptr) return Fail("cannot create the screen texture");
@@ -100,7 +94,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     SDL_StartTextInput();
 
     fb_ = &fb;
-    uploaded_generation_ = 0;
+    shown_generation_ = 0;
     dirty_ = true;
     cursor_shown_ = -1;
     Present();
@@ -121,16 +115,20 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   void Present() override {
     if (window_ == nullptr || fb_ == nullptr) return;
     const uint64_t generation = fb_->Generation();
-    if (generation == uploaded_generation_ && !dirty_) return;
-    if (generation != uploaded_generation_) {
-      Upload();
-      uploaded_generation_ = generation;
+    if (generation == shown_generation_ && !dirty_) return;
+    if (generation != shown_generation_) {
+      screen_fresh_ = false;
+      sharp_fresh_ = false;
+      shown_generation_ = generation;
     }
     dirty_ = false;
-    const sdl::Layout layout = CurrentLayout();
-    SDL_Texture* source = texture_;
-    if (layout.stage_w != Framebuffer::kWidth || layout.stage_h != Framebuffer::kHeight) {
-      if (PrepareStage(layout)) source = stage_;
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const sdl::Layout layout = sdl::LayoutFor(scale_mode_, out_w, out_h);
+    SDL_Texture* source = layout.linear ? SharpPicture(layout) : nullptr;
+    if (source == nullptr) {
+      if (!screen_fresh_) UploadScreen();
+      source = texture_;
     }
     const SDL_Rect dest{layout.view.x, layout.view.y, layout.view.w, layout.view.h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -180,7 +178,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
       const int x = win_w > 0 ? static_cast<int>(int64_t{pointer_x_} * out_w / win_w) : 0;
       const int y = win_h > 0 ? static_cast<int>(int64_t{pointer_y_} * out_h / win_h) : 0;
-      sdl::WindowToScreen(CurrentLayout().view, x, y, screen_x_, screen_y_);
+      sdl::WindowToScreen(sdl::LayoutFor(scale_mode_, out_w, out_h).view, x, y, screen_x_,
+                          screen_y_);
     }
     state.x = static_cast<int16_t>(screen_x_);
     state.y = static_cast<int16_t>(screen_y_);
@@ -255,17 +254,18 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   }
 
   void DestroyWindow() {
-    if (stage_ != nullptr) SDL_DestroyTexture(stage_);
+    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
-    stage_ = nullptr;
+    sharp_ = nullptr;
+    scaler_.reset();
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
   }
 
-  void Upload() {
+  void UploadScreen() {
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) {
       colours[i] = 0xFF000000u | IndexToRgb(*fb_, static_cast<uint8_t>(i));
@@ -279,7 +279,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       for (int x = 0; x < Framebuffer::kWidth; ++x) dst[x] = colours[src[x] & 0x0F];
     }
     SDL_UnlockTexture(texture_);
-    stage_fresh_ = false;
+    screen_fresh_ = true;
   }
 
   // The window's first size: 960 x 720, or a whole multiple of it on a display more than three
@@ -294,39 +294,31 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     window_h_ = kInitialHeight * scale;
   }
 
-  sdl::Layout CurrentLayout() const {
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    // Without render targets there is no enlarged stage: the screen goes straight to the window.
-    const sdl::ScaleMode mode = max_stage_ == 0 && scale_mode_ == sdl::ScaleMode::kSharp
-                                    ? sdl::ScaleMode::kNearest
-                                    : scale_mode_;
-    return sdl::LayoutFor(mode, out_w, out_h, std::max(max_stage_, Framebuffer::kWidth));
-  }
-
-  // The screen enlarged by whole factors, kept in a texture of the layout's stage size and
-  // redrawn only when the screen changed or the size did.
-  bool PrepareStage(const sdl::Layout& layout) {
-    if (stage_ != nullptr && (stage_w_ != layout.stage_w || stage_h_ != layout.stage_h)) {
-      SDL_DestroyTexture(stage_);
-      stage_ = nullptr;
+  // The sharp picture at the view's own size, drawn by the scaler and shown pixel for pixel;
+  // redrawn only when the screen or the view changed. Null when no texture that large can be
+  // had, and the plain screen is enlarged instead.
+  SDL_Texture* SharpPicture(const sdl::Layout& layout) {
+    if (scaler_ == nullptr || !(scaler_->layout() == layout)) {
+      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
+      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 layout.view.w, layout.view.h);
+      if (sharp_ == nullptr) {
+        scaler_.reset();
+        return nullptr;
+      }
+      SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeNearest);
+      scaler_ = std::make_unique<sdl::SharpScaler>(layout);
+      sharp_fresh_ = false;
     }
-    if (stage_ == nullptr) {
-      stage_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                 layout.stage_w, layout.stage_h);
-      if (stage_ == nullptr) return false;
-      stage_w_ = layout.stage_w;
-      stage_h_ = layout.stage_h;
-      stage_fresh_ = false;
+    if (!sharp_fresh_) {
+      void* pixels = nullptr;
+      int pitch = 0;
+      if (SDL_LockTexture(sharp_, nullptr, &pixels, &pitch) != 0) return nullptr;
+      scaler_->Draw(*fb_, pixels, pitch);
+      SDL_UnlockTexture(sharp_);
+      sharp_fresh_ = true;
     }
-    SDL_SetTextureScaleMode(stage_, layout.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    if (!stage_fresh_) {
-      if (SDL_SetRenderTarget(renderer_, stage_) != 0) return false;
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      stage_fresh_ = true;
-    }
-    return true;
+    return sharp_;
   }
 
   void ToggleFullscreen() {
@@ -382,8 +374,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
-        uploaded_generation_ = 0;
-        stage_fresh_ = false;
+        screen_fresh_ = false;
+        sharp_fresh_ = false;
         dirty_ = true;
         break;
       case SDL_KEYDOWN: {
@@ -486,14 +478,14 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  SDL_Texture* stage_ = nullptr;  // the screen enlarged by whole factors
-  int stage_w_ = 0, stage_h_ = 0;
-  bool stage_fresh_ = false;
-  int max_stage_ = 0;  // the largest stage side; 0 when the renderer has no render targets
+  bool screen_fresh_ = false;     // texture_ holds the shown frame
+  SDL_Texture* sharp_ = nullptr;  // the sharp picture at the view's size
+  std::unique_ptr<sdl::SharpScaler> scaler_;
+  bool sharp_fresh_ = false;
   int window_w_ = 0, window_h_ = 0;  // the window's size when it is not full screen
   bool fullscreen_ = false;
   const Framebuffer* fb_ = nullptr;
-  uint64_t uploaded_generation_ = 0;
+  uint64_t shown_generation_ = 0;
   bool dirty_ = true;
 
   std::deque<KeyStroke> keys_;

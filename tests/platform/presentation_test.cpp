@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "platform/framebuffer.h"
+
 namespace pw::platform::sdl {
 namespace {
 
@@ -49,13 +55,67 @@ TEST(ScaleLayout, EachModeAtCommonSizes) {
   }
 }
 
-TEST(ScaleLayout, StageStaysWithinTheLargestTexture) {
-  const Layout layout = LayoutFor(ScaleMode::kSharp, 7680, 4320, 4096);
-  EXPECT_EQ(layout.view, (ViewRect{960, 0, 5760, 4320}));
-  EXPECT_EQ(layout.stage_w, 3840);  // 6 x 640
-  EXPECT_EQ(layout.stage_h, 3850);  // 11 x 350
-  EXPECT_TRUE(layout.linear);
-  EXPECT_EQ(LayoutFor(ScaleMode::kSharp, 0, 720), Layout{});
+// The screen drawn in `colour` everywhere but where `paint` says otherwise.
+Framebuffer Screen(uint8_t colour, uint8_t (*paint)(int x, int y, uint8_t colour) = nullptr) {
+  Framebuffer fb;
+  for (int y = 0; y < Framebuffer::kHeight; ++y) {
+    for (int x = 0; x < Framebuffer::kWidth; ++x)
+      fb.Set(x, y, paint ? paint(x, y, colour) : colour);
+  }
+  return fb;
+}
+
+std::vector<uint32_t> Draw(const Framebuffer& fb, const Layout& layout) {
+  std::vector<uint32_t> out(static_cast<size_t>(layout.view.w) * layout.view.h);
+  SharpScaler(layout).Draw(fb, out.data(), layout.view.w * 4);
+  return out;
+}
+
+int Grey(uint32_t pixel) {
+  return static_cast<int>(pixel & 0xFF);
+}
+
+TEST(SharpScaler, EveryScreenPixelShowsTheSameSize) {
+  // The dotted background at its finest: white and black in turn. Enlarged 1.5 times across,
+  // nearest neighbour makes bands one and two pixels wide; here every three view pixels, the
+  // width of two screen pixels, give the same light.
+  const Framebuffer fb = Screen(0, [](int x, int, uint8_t) -> uint8_t { return x % 2 ? 0 : 15; });
+  const std::vector<uint32_t> out = Draw(fb, LayoutFor(ScaleMode::kSharp, 960, 720));
+  int uneven = 0;
+  for (int y = 0; y < 720; y += 7) {
+    for (int x = 0; x + 3 <= 960; x += 3) {
+      const size_t at = static_cast<size_t>(y) * 960 + x;
+      const int light = Grey(out[at]) + Grey(out[at + 1]) + Grey(out[at + 2]);
+      uneven += std::abs(light - 3 * 255 / 2) > 2;
+    }
+  }
+  EXPECT_EQ(uneven, 0);
+}
+
+TEST(SharpScaler, BlendsOnlyAtTheEdgesOfScreenPixels) {
+  // A white screen with one black column at 100 and one black row at 200.
+  const Framebuffer fb =
+      Screen(15, [](int x, int y, uint8_t c) -> uint8_t { return x == 100 || y == 200 ? 0 : c; });
+  const Layout layout = LayoutFor(ScaleMode::kSharp, 960, 720);
+  const std::vector<uint32_t> out = Draw(fb, layout);
+  auto at = [&](int x, int y) { return out[static_cast<size_t>(y) * 960 + x]; };
+  // Away from the black lines, white stays white to the edges of the view.
+  for (const auto& [x, y] : {std::pair{0, 0}, {959, 719}, {0, 719}, {959, 0}, {300, 600}}) {
+    EXPECT_EQ(at(x, y), 0xFFFFFFFFu) << x << "," << y;
+  }
+  // Column 100 spans view columns 150 to 151.5: one full black column, grey on either side.
+  EXPECT_EQ(at(150, 50), 0xFF000000u);
+  EXPECT_EQ(at(149, 50), 0xFFFFFFFFu);
+  EXPECT_GT(Grey(at(151, 50)), 0);
+  EXPECT_LT(Grey(at(151, 50)), 255);
+  EXPECT_EQ(at(152, 50), 0xFFFFFFFFu);
+  // Row 200 spans view rows 411.4 to 413.5: black in its middle, nothing black beyond.
+  EXPECT_EQ(at(500, 412), 0xFF000000u);
+  EXPECT_EQ(at(500, 410), 0xFFFFFFFFu);
+  EXPECT_EQ(at(500, 414), 0xFFFFFFFFu);
+  // The palette's colours come out unmixed where no edge is near.
+  const Framebuffer blue = Screen(1);
+  for (const uint32_t pixel : Draw(blue, layout)) ASSERT_EQ(pixel, 0xFF0000AAu);
 }
 
 TEST(PointerMapping, MapsBackFromThePicture) {
