@@ -48,17 +48,17 @@ bool PrinterReady(screenkit::Kit& kit) {
   return kit.PrinterStatus == screenkit::kPrinterReady;
 }
 
-// Every card, blank ones too, in file order. A card that cannot be read is left out.
+// Every card, blank ones too, in file order. A card that cannot be read is left out. The
+// file is opened once for the whole list, so that the cards are read a block at a time.
 void PrintEveryCard(Phonebook& pb) {
   PhonebookFile& book = pb.book;
+  book.OpenPhonebook();
   for (int32_t n = 0; n < book.PhoneRecordCount; ++n) {
-    book.OpenPhonebook();
     book.ReadPhoneRecord(n);
-    const bool read = book.IoResult() == 0;
-    book.ClosePhonebook();
-    book.IoResult();
-    if (read) PrintCard(pb.kit, book.PhoneBuffer);
+    if (book.IoResult() == 0) PrintCard(pb.kit, book.PhoneBuffer);
   }
+  book.ClosePhonebook();
+  book.IoResult();
   // The whole list goes out as one job now; a printer that fails it is passed over.
   try {
     screenkit::FlushPrinter(pb.kit);
