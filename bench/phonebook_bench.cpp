@@ -1,0 +1,177 @@
+// The phonebook over big files: the search of a 100 000-card HBPHONE.dat (about 120 MB) beside
+// one plain read of the same file by cat, each page of the list on that file, and every card
+// of a 10 000-card file printed to a file printer.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "phonebook/phonebook.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/text_log.h"
+#include "screenkit/kit.h"
+#include "screenkit/screen.h"
+
+extern char** environ;
+
+namespace {
+
+using pw::phonebook::PhoneRecord;
+
+constexpr int kBigCards = 100'000;
+constexpr int kPrintCards = 10'000;
+constexpr int kListPages = kBigCards / 20;
+const pw::platform::DateTime kToday{2026, 12, 16, 9, 41, 30, 0, 3};
+
+// A folder of its own for each file, made once: HBPHONE.dat of `cards` cards with every field
+// filled, no card beginning with "zz".
+std::string DataDir(int cards) {
+  const std::string d = std::filesystem::temp_directory_path() /
+                        ("planwick-bench-phonebook-" + std::to_string(cards));
+  const std::string file = d + "/HBPHONE.dat";
+  if (std::filesystem::exists(file) &&
+      std::filesystem::file_size(file) == static_cast<uintmax_t>(cards) * PhoneRecord::kSize) {
+    return d;
+  }
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  std::ofstream out(file, std::ios::binary);
+  std::array<uint8_t, PhoneRecord::kSize> bytes;
+  for (int i = 0; i < cards; ++i) {
+    PhoneRecord card;
+    card.Clear();
+    const std::string n = std::to_string(i);
+    card.SetText(0, "Company " + n + " Incorporated");
+    card.SetText(1, "Contact Person " + n);
+    card.SetText(2, "Title");
+    card.SetText(3, "555-" + n);
+    card.SetText(4, "555-0" + n);
+    card.SetText(5, n + " Main Street");
+    card.SetText(6, "Springfield");
+    card.SetText(7, "IL");
+    card.SetText(8, "62701");
+    for (int k = 9; k < PhoneRecord::kFields; ++k) card.SetText(k, std::string(60, 'n'));
+    card.ToBytes(bytes);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  return d;
+}
+
+class NoModules : public pw::phonebook::PhonebookModules {
+ public:
+  void Calendar() override {}
+  void Reminders() override {}
+  void Calculator() override {}
+  void Run(const std::string&, const std::string&) override {}
+};
+
+// A headless kit in `dir` whose script holds `lines` copies of `line`, then Esc.
+struct BenchKit {
+  BenchKit(const std::string& dir, const std::string& line, int lines) {
+    std::filesystem::current_path(dir);
+    const std::string path = dir + "/script.txt";
+    std::ofstream out(path);
+    for (int i = 0; i < lines; ++i) out << line << "\n";
+    out << "key Esc\n";
+    out.close();
+    auto script = std::make_unique<pw::platform::Script>(open(path.c_str(), O_RDONLY | O_CLOEXEC),
+                                                         "script.txt");
+    backend = std::make_unique<pw::platform::HeadlessBackend>(std::move(script), kToday, 0, log,
+                                                              terminal);
+    kit = std::make_unique<pw::screenkit::Kit>(backend->Get());
+    pw::screenkit::OpenScreen(*kit);
+    kit->settings.PhonebookStyle = 1;
+    pb = std::make_unique<pw::phonebook::Phonebook>(
+        pw::phonebook::Phonebook{*kit, book, call, modules});
+  }
+  pw::platform::FileTextLog log{""};
+  pw::platform::StdioTerminal terminal;
+  std::unique_ptr<pw::platform::HeadlessBackend> backend;
+  std::unique_ptr<pw::screenkit::Kit> kit;
+  pw::phonebook::PhonebookFile book;
+  pw::phonebook::PhoneCall call;
+  NoModules modules;
+  std::unique_ptr<pw::phonebook::Phonebook> pb;
+};
+
+// The yardstick: cat reads the file once to /dev/null.
+void BM_CatBigFile(benchmark::State& state) {
+  const std::string file = DataDir(kBigCards) + "/HBPHONE.dat";
+  std::string cat = "/bin/cat";
+  char* argv[] = {cat.data(), const_cast<char*>(file.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cat.c_str(), &actions, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cat could not be started");
+      break;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+BENCHMARK(BM_CatBigFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole search for a beginning no card has: every card read and compared.
+void BM_FindInBigFile(benchmark::State& state) {
+  std::filesystem::current_path(DataDir(kBigCards));
+  pw::phonebook::PhonebookFile book;
+  size_t found = 0;
+  for (auto _ : state) {
+    found = pw::phonebook::SearchPhoneRecords(book, 1, "zz").size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+}
+BENCHMARK(BM_FindInBigFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list paged through to its end ("L" on every page); items are pages.
+void BM_ListPageOfBigFile(benchmark::State& state) {
+  const std::string dir = DataDir(kBigCards);
+  for (auto _ : state) {
+    state.PauseTiming();
+    BenchKit bk(dir, "key l", kListPages);
+    bk.book.OpenPhonebook();
+    bk.book.CountPhoneRecords();
+    bk.book.ClosePhonebook();
+    state.ResumeTiming();
+    pw::phonebook::PhoneList(*bk.pb);
+    benchmark::DoNotOptimize(bk.kit->frame.Generation());
+  }
+  state.SetItemsProcessed(state.iterations() * kListPages);
+}
+BENCHMARK(BM_ListPageOfBigFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// "PRINT LIST" of the print menu, to a file printer.
+void BM_PrintEveryCard(benchmark::State& state) {
+  const std::string dir = DataDir(kPrintCards);
+  const std::string printed = dir + "/printer.txt";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(printed);
+    BenchKit bk(dir, "key Down\nkey Down\nkey Enter", 1);
+    bk.kit->printer = pw::platform::MakeFilePrinter(printed);
+    bk.book.OpenPhonebook();
+    bk.book.CountPhoneRecords();
+    bk.book.ClosePhonebook();
+    state.ResumeTiming();
+    pw::phonebook::PhonePrintMenu(*bk.pb);
+  }
+  state.counters["printed_bytes"] = static_cast<double>(std::filesystem::file_size(printed));
+}
+BENCHMARK(BM_PrintEveryCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
