@@ -79,11 +79,10 @@ class PhonebookRun : public ::testing::Test {
     testing::WriteFile(dir.File("HBPHONE.dat"), Bytes(cards));
   }
 
-  // Runs planwick on `script`; without `suite` the suite's other programs (Pwfile among
-  // them) are not on the PATH, so that no data file is made.
+  // Runs planwick on `script`, with the suite's other programs on the PATH.
   testing::ProgramRun Run(const std::string& script,
                           const std::string& clock = "2026-12-16T09:41:30",
-                          const std::string& printer = "printer.txt", bool suite = true) {
+                          const std::string& printer = "printer.txt") {
     testing::WriteFile(dir.File("script.txt"), script);
     const char* path = std::getenv("PATH");
     const std::string system_path = path != nullptr ? path : "/usr/bin:/bin";
@@ -93,7 +92,7 @@ class PhonebookRun : public ::testing::Test {
         {"PLANWICK_CLOCK", clock},
         {"PLANWICK_TEXTLOG", text_log ? "text.log" : ""},
         {"PLANWICK_PRINTER", printer},
-        {"PATH", suite ? std::string(PW_BUILD_DIR) + "/bin:" + system_path : system_path}};
+        {"PATH", std::string(PW_BUILD_DIR) + "/bin:" + system_path}};
     return testing::RunIn(dir.path().string(), std::string(PW_BUILD_DIR) + "/bin/planwick", env);
   }
   std::string Log() { return testing::ReadFile(dir.File("text.log")); }

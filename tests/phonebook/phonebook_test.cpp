@@ -80,6 +80,31 @@ TEST_F(PhonebookRun, AddAppendsTheTypedCardInEachStyle) {
   }
 }
 
+// Update writes the shown card back with the fields as edited. A text longer than its input
+// field (from another program) keeps its whole length when passed over, and is cut to the
+// field when edited.
+TEST_F(PhonebookRun, UpdateWritesTheShownCardAsEdited) {
+  const std::string long_text(80, 'L');
+  Cards({Card({"A"}), Card({long_text, "Bob", long_text, "", "", "", "", "", "", "old note"})});
+  const testing::ProgramRun run = Run(InPhonebook(
+      "key PgDn\nkey u\n"
+      "key Enter\ntype by\nkey Down\nkey Backspace\nkey PgDn\n"             // fields 1 to 3
+      "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Enter\n"  // 4 to 9
+      "key Backspace\nkey Backspace\nkey Backspace\nkey Backspace\ntype new\nkey Esc\n"));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string file = File();
+  ASSERT_EQ(file.size(), 2 * PhoneRecord::kSize);
+  EXPECT_EQ(file.substr(0, PhoneRecord::kSize), Bytes(Card({"A"})));
+  PhoneRecord card;
+  card.FromBytes(std::span<const uint8_t, PhoneRecord::kSize>(
+      reinterpret_cast<const uint8_t*>(file.data()) + PhoneRecord::kSize, PhoneRecord::kSize));
+  EXPECT_EQ(card.Text(0), long_text);
+  EXPECT_EQ(card.Text(1), "Bobby");
+  EXPECT_EQ(card.Text(2).size(), 51u);
+  EXPECT_EQ(card.Text(9), "old new");
+  EXPECT_EQ(ShownRecords(Log()), (std::vector<int>{1, 2}));
+}
+
 TEST_F(PhonebookRun, DeleteBlanksTheCardInPlaceAndAddReusesTheFirstBlank) {
   Cards({Card({"A", "a"}), Card({"B", "b", "", "", "", "", "", "", "", "note"}), Card({"C", "c"})});
   const testing::ProgramRun run =
@@ -146,6 +171,23 @@ TEST_F(PhonebookRun, AnEmptyFileShowsNoCardAndWritesNothingUnasked) {
   EXPECT_TRUE(HasLine(Log(), "text 570 340 0 0"));
   EXPECT_FALSE(HasLine(Log(), "text 72 188 0  NOTES   "));  // no card, no form
   EXPECT_EQ(Printed(), "");
+}
+
+// Without a phonebook file that opens (here a folder of its name, which no start-up can
+// replace) the card screen, the list, the search and the printing show no card and make no
+// file.
+TEST_F(PhonebookRun, AFileThatDoesNotOpenShowsNoCardAndIsNotMade) {
+  std::filesystem::create_directory(dir.File("HBPHONE.dat"));
+  const testing::ProgramRun run =
+      Run(InPhonebook("key PgDn\nkey End\nkey l\nkey Enter\nkey f\nkey Enter\n"
+                      "key p\nkey Down\nkey Enter\nkey Down\nkey Enter\nkey Esc\n"));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("HBPHONE.dat")));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.File("HBPHONE.dat")));
+  EXPECT_TRUE(HasLine(Log(), "text 250 4 0     [PHONEBOOK]"));
+  EXPECT_TRUE(ShownRecords(Log()).empty());
+  EXPECT_FALSE(HasLine(Log(), "text 72 188 0  NOTES   "));
+  EXPECT_EQ(Printed(), std::string(71, '-') + "\n\n\n\n  \n\n\n\n");  // the card buffer
 }
 
 // Odd files: the screens read what is there and write nothing back.
@@ -241,7 +283,7 @@ TEST_F(PhonebookRun, ANewCardThatCannotBeWrittenEndsTheProgramWithTheRunTimeErro
 TEST_F(PhonebookRun, StartsTheOtherModulesAndRedrawsItselfAfterEach) {
   Cards(NumberedCards(2));
   const testing::ProgramRun run =
-      Run(InPhonebook("key PgDn\n"
+      Run(InPhonebook("key PgDn\nkey F10\n"  // no call running: the screen is drawn again
                       "key c\nkey Esc\n"
                       "key R\nkey Esc\n"
                       "key F1\nkey Esc\n"
@@ -258,6 +300,8 @@ TEST_F(PhonebookRun, StartsTheOtherModulesAndRedrawsItselfAfterEach) {
     ASSERT_NE(at, std::string::npos);
   }
   EXPECT_EQ(ShownRecords(log), (std::vector<int>{1, 2}));
+  EXPECT_EQ(CountLine(log, "text 250 4 0     [PHONEBOOK]"), 6);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("Phone.log")));
 }
 
 TEST_F(PhonebookRun, StartsTheOutsideProgramsWithTheirTails) {
@@ -280,7 +324,7 @@ TEST_F(PhonebookRun, StartsTheOutsideProgramsWithTheirTails) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const std::string log = Log();
     const size_t started = log.find(std::string(c.run) + "\n");
-    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos);
     EXPECT_NE(log.find("text 250 4 0     [PHONEBOOK]", started), std::string::npos);
   }
 }
