@@ -77,11 +77,17 @@ std::unique_ptr<Script> OpenScript() {
   return script;
 }
 
+// The days a parent program hands down; more than about 2700 years either way is no date.
 int64_t DayOffsetFromEnv() {
+  constexpr int64_t kMaxDayOffset = 1'000'000;
   const std::string text = Env("PLANWICK_DAY_OFFSET");
+  if (text.empty()) return 0;
   int64_t offset = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), offset);
-  if (ec != std::errc{} || ptr != text.data() + text.size()) return 0;
+  if (ec != std::errc{} || ptr != text.data() + text.size() || offset > kMaxDayOffset ||
+      offset < -kMaxDayOffset)
+    BadSetup("PLANWICK_DAY_OFFSET must be a whole number of days from -1000000 to 1000000, not '" +
+             text + "'");
   return offset;
 }
 
@@ -89,16 +95,20 @@ int64_t DayOffsetFromEnv() {
 
 std::unique_ptr<Backend> CreateBackend() {
   auto backend = std::make_unique<OwningBackend>();
+  const int64_t day_offset = DayOffsetFromEnv();
   const std::string video = Env("PLANWICK_VIDEO");
   if (video == "headless") {
     DateTime start = LocalNow();
     const std::string clock = Env("PLANWICK_CLOCK");
     if (!clock.empty()) {
       const auto parsed = ParseClock(clock);
-      if (!parsed) BadSetup("PLANWICK_CLOCK must be YYYY-MM-DDTHH:MM:SS, not '" + clock + "'");
+      if (!parsed) {
+        BadSetup("PLANWICK_CLOCK must be YYYY-MM-DDTHH:MM:SS from 1900 to 2200, not '" + clock +
+                 "'");
+      }
       start = *parsed;
     }
-    backend->inner_ = std::make_unique<HeadlessBackend>(OpenScript(), start, DayOffsetFromEnv(),
+    backend->inner_ = std::make_unique<HeadlessBackend>(OpenScript(), start, day_offset,
                                                         backend->log_, backend->terminal_);
   } else if (video.empty() || video == "sdl") {
     const std::string scale = Env("PLANWICK_SCALE");

@@ -55,6 +55,7 @@ KeyStroke KeyForChar(uint8_t ch) {
 }
 
 std::optional<KeyStroke> KeyForName(std::string_view name) {
+  if (name.empty()) return std::nullopt;
   if (name.size() == 1) {
     const auto ch = static_cast<uint8_t>(name[0]);
     if (ch < 32 || ch == 127) return std::nullopt;
@@ -91,7 +92,8 @@ std::optional<KeyStroke> KeyForName(std::string_view name) {
     return KeyStroke{static_cast<uint8_t>(letter - 'A' + 1),
                      KeyForChar(static_cast<uint8_t>(std::tolower(letter))).scan};
   }
-  if (name.size() == 3 && EqualsNoCase(name.substr(0, 2), "KP") && std::isdigit(name[2])) {
+  if (name.size() == 3 && EqualsNoCase(name.substr(0, 2), "KP") &&
+      std::isdigit(static_cast<unsigned char>(name[2]))) {
     // Keypad digits keep the keypad's own scan codes.
     static constexpr uint8_t kKeypadScan[10] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};
     return KeyStroke{static_cast<uint8_t>(name[2]), kKeypadScan[name[2] - '0']};

@@ -18,8 +18,15 @@ int64_t ToNs(const DateTime& t) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::unique_ptr<Script> script, DateTime start,
-                                 int64_t day_offset, TextLog& log, Terminal& terminal)
+void HeadlessBackend::Advance(int64_t ns) {
+  // One step is at most a script's longest wait (10^18 ns), so the sum cannot overflow
+  // before it is clamped.
+  static const int64_t kLatestNs = ToNs(*ParseClock(kLatestClock));
+  now_ns_ = std::min(now_ns_ + std::min<int64_t>(ns, 1'000'000'000'000'000'000), kLatestNs);
+}
+
+HeadlessBackend::HeadlessBackend(std::unique_ptr<Script> script, DateTime start, int64_t day_offset,
+                                 TextLog& log, Terminal& terminal)
     : platform_{*this, *this, *this, *this, log, terminal},
       log_(log),
       script_(std::move(script)),
@@ -64,7 +71,9 @@ void HeadlessBackend::Fill() {
   }
 }
 
-void HeadlessBackend::OutOfInput() { throw Halt{99}; }
+void HeadlessBackend::OutOfInput() {
+  throw Halt{99};
+}
 
 void HeadlessBackend::Snap(const std::string& path) {
   static const Framebuffer kBlank;

@@ -20,8 +20,8 @@ class HeadlessBackend : public Backend,
                         private Speaker {
  public:
   // `script` may be null: the program then ends at its first wait for input.
-  HeadlessBackend(std::unique_ptr<Script> script, DateTime start, int64_t day_offset,
-                  TextLog& log, Terminal& terminal);
+  HeadlessBackend(std::unique_ptr<Script> script, DateTime start, int64_t day_offset, TextLog& log,
+                  Terminal& terminal);
 
   Platform& Get() override { return platform_; }
 
@@ -53,7 +53,8 @@ class HeadlessBackend : public Backend,
   // Plays script commands that need no input until input is pending or the script ends.
   void Fill();
   [[noreturn]] void OutOfInput();
-  void Advance(int64_t ns) { now_ns_ += ns; }
+  // Time stops at the end of the clock's range rather than running over.
+  void Advance(int64_t ns);
   void Snap(const std::string& path);
 
   Platform platform_;

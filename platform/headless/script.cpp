@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "platform/pc_keys.h"
 #include "platform/posix/real_clock.h"
@@ -46,14 +48,16 @@ ScriptParse Fail(int line_no, std::string message) {
 
 std::optional<DateTime> ParseClock(std::string_view text) {
   // YYYY-MM-DDTHH:MM:SS
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
-      text[13] != ':' || text[16] != ':')
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+      text[16] != ':')
     return std::nullopt;
   auto field = [&](size_t pos, size_t len) { return ParseNumber<int>(text.substr(pos, len)); };
   const auto y = field(0, 4), mo = field(5, 2), d = field(8, 2);
   const auto h = field(11, 2), mi = field(14, 2), s = field(17, 2);
   if (!y || !mo || !d || !h || !mi || !s) return std::nullopt;
-  if (*mo < 1 || *mo > 12 || *d < 1 || *h > 23 || *mi > 59 || *s > 59) return std::nullopt;
+  if (*y < 1900 || *y > 2200 || *mo < 1 || *mo > 12 || *d < 1 || *h < 0 || *h > 23 || *mi < 0 ||
+      *mi > 59 || *s < 0 || *s > 59)
+    return std::nullopt;
   int ry, rm, rd;
   CivilFromDays(DaysFromCivil(*y, *mo, *d), ry, rm, rd);
   if (ry != *y || rm != *mo || rd != *d) return std::nullopt;  // 31 April and the like
@@ -119,12 +123,13 @@ ScriptParse ParseScriptLine(std::string_view text, int line_no) {
     const auto n = ParseNumber<uint64_t>(NextWord(rest));
     if (!n || !Trim(rest).empty())
       return Fail(line_no, std::string(verb) + " needs one whole number");
-    if (*n > 1'000'000'000'000ULL) return Fail(line_no, std::string(verb) + " count too large");
+    const uint64_t most = verb == "idle" ? kMaxIdlePasses : kMaxWaitMs;
+    if (*n > most) return Fail(line_no, std::string(verb) + " count above " + std::to_string(most));
     cmd.kind = verb == "idle" ? ScriptCommand::Kind::kIdle : ScriptCommand::Kind::kWait;
     cmd.count = *n;
   } else if (verb == "clock") {
     const auto t = ParseClock(Trim(rest));
-    if (!t) return Fail(line_no, "clock needs YYYY-MM-DDTHH:MM:SS");
+    if (!t) return Fail(line_no, "clock needs YYYY-MM-DDTHH:MM:SS from 1900 to 2200");
     cmd.kind = ScriptCommand::Kind::kClock;
     cmd.clock = *t;
   } else if (verb == "snap") {
@@ -151,7 +156,9 @@ Script::Script(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
   }
 }
 
-Script::~Script() { close(fd_); }
+Script::~Script() {
+  close(fd_);
+}
 
 std::string Script::Validate() const {
   off_t pos = lseek(fd_, 0, SEEK_CUR);
@@ -166,7 +173,11 @@ std::string Script::Validate() const {
     pos += n;
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] != '\n') {
-        if (line.size() < 65536) line.push_back(buf[i]);
+        if (line.size() == kMaxScriptLine) {
+          return "script " + name_ + " line " + std::to_string(line_no + 1) + ": longer than " +
+                 std::to_string(kMaxScriptLine) + " characters";
+        }
+        line.push_back(buf[i]);
         pending = true;
         continue;
       }
@@ -184,17 +195,29 @@ std::string Script::Validate() const {
 }
 
 bool Script::ReadLine(std::string& line) {
-  // One byte a read: the descriptor's offset must stop right after this line.
+  // Read in blocks from the shared offset, then set the offset right after this line, so
+  // that a child program reads on from there.
   line.clear();
-  bool any = false;
+  const off_t start = lseek(fd_, 0, SEEK_CUR);
+  if (start < 0) return false;
+  char buf[4096];
+  off_t pos = start;
   for (;;) {
-    char c;
-    const ssize_t n = read(fd_, &c, 1);
+    const ssize_t n = pread(fd_, buf, sizeof buf, pos);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return any;
-    any = true;
-    if (c == '\n') return true;
-    if (line.size() < 65536) line.push_back(c);
+    if (n <= 0) {
+      lseek(fd_, pos, SEEK_SET);
+      return pos > start;
+    }
+    const char* end = static_cast<const char*>(std::memchr(buf, '\n', static_cast<size_t>(n)));
+    const size_t take = end != nullptr ? static_cast<size_t>(end - buf) : static_cast<size_t>(n);
+    if (line.size() < kMaxScriptLine)
+      line.append(buf, std::min(take, kMaxScriptLine - line.size()));
+    pos += static_cast<off_t>(take);
+    if (end != nullptr) {
+      lseek(fd_, pos + 1, SEEK_SET);
+      return true;
+    }
   }
 }
 

@@ -35,8 +35,16 @@ struct ScriptParse {
 
 ScriptParse ParseScriptLine(std::string_view text, int line_no);
 
-// "YYYY-MM-DDTHH:MM:SS" to a date and time; nullopt when malformed or not a real moment.
+// "YYYY-MM-DDTHH:MM:SS" to a date and time; nullopt when malformed, not a real moment, or
+// outside the years 1900 to 2200 that the headless clock keeps.
 std::optional<DateTime> ParseClock(std::string_view text);
+inline constexpr const char* kLatestClock = "2200-12-31T23:59:59";
+
+// The longest script line; a longer one is a fault of the script.
+inline constexpr size_t kMaxScriptLine = 65536;
+// The largest counts of idle and wait.
+inline constexpr uint64_t kMaxIdlePasses = 1'000'000'000;
+inline constexpr uint64_t kMaxWaitMs = 1'000'000'000'000;
 
 class Script {
  public:
