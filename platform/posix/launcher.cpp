@@ -1,6 +1,7 @@
 #include "platform/launcher.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_io.h"
+
 extern char** environ;
 
 namespace pw::platform {
@@ -21,12 +24,24 @@ constexpr size_t kMaxName = 67;
 constexpr size_t kMaxTail = 255;
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// An executable regular file that Linux can run: an ELF program or a script with "#!". A DOS
+// program copied along with an old data folder (an "MZ" file, often with the execute bit from
+// a FAT disk) is passed over, so that the search goes on to the suite's own program.
 bool IsExecutableFile(const std::string& path) {
-  return IsRegularFile(path) && access(path.c_str(), X_OK) == 0;
+  if (!IsRegularFile(path) || access(path.c_str(), X_OK) != 0) return false;
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  char magic[4] = {};
+  const ssize_t n = pread(fd, magic, sizeof magic, 0);
+  close(fd);
+  return (n >= 2 && magic[0] == '#' && magic[1] == '!') || (n == 4 && std::memcmp(magic,
+                                                                                  "\x7f"
+                                                                                  "ELF",
+                                                                                  4) == 0);
 }
 
 bool HasExtension(const std::string& base, const char* ext) {

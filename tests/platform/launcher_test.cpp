@@ -48,21 +48,21 @@ TEST_F(LauncherTest, ProgramsAreFoundAsDosFindsThem) {
     const char* found;  // "" for nothing
   };
   const Case cases[] = {
-      {"prog", "./PROG.COM"},            // COM before EXE
-      {"PROG.EXE", "./prog.exe"},        // case-blind
+      {"prog", "./PROG.COM"},      // COM before EXE
+      {"PROG.EXE", "./prog.exe"},  // case-blind
       {"other", "./other.EXE"},
       {"batch", "./Batch.bat"},
-      {"plain.exe", "./plain"},          // X.EXE also finds an executable X
+      {"plain.exe", "./plain"},  // X.EXE also finds an executable X
       {"PLAIN.COM", "./plain"},
       {"plain", "./plain"},
-      {" p r o g ", "./PROG.COM"},       // blanks are dropped
-      {"tool", "dir1/tool.exe"},         // PATH in order, before the .COM further on
+      {" p r o g ", "./PROG.COM"},  // blanks are dropped
+      {"tool", "dir1/tool.exe"},    // PATH in order, before the .COM further on
       {"zed", "dir2/zed.bat"},
-      {"hidden.exe", ""},                // not in the current directory nor on PATH
+      {"hidden.exe", ""},  // not in the current directory nor on PATH
       {"sub/hidden.exe", "sub/hidden.exe"},
       {"sub\\HIDDEN.EXE", "sub/hidden.exe"},
-      {"sub/prog", ""},                  // a directory part searches only there
-      {"notes.txt", ""},                 // not executable
+      {"sub/prog", ""},   // a directory part searches only there
+      {"notes.txt", ""},  // not executable
       {"", ""},
   };
   const std::string here = dir.path().string() + "/";
@@ -96,11 +96,32 @@ TEST_F(LauncherTest, TheRunningProgramsFolderComesAfterTheCurrentDirectoryAndBef
   EXPECT_EQ(FindProgram(name), "./" + name + ".exe");
 }
 
+TEST_F(LauncherTest, DosProgramsCopiedWithAnOldFolderArePassedOver) {
+  // MZ files with the execute bit a FAT disk gives every file.
+  std::filesystem::create_directories("dir1");
+  for (const char* name : {"PWFILE.EXE", "MONTHS.EXE", "dir1/MONTHS.COM"}) {
+    WriteFile(name, std::string("MZ\x90\0\3\0\0\0", 8) + std::string(200, '\0'));
+    chmod(name, 0755);
+  }
+  MakeProgram("dir2/Pwfile", "exit 0");
+  MakeProgram("months", "exit 0");
+  const std::string here = dir.path().string() + "/";
+  EXPECT_EQ(FindProgram("Pwfile.exe"), here + "dir2/Pwfile");
+  EXPECT_EQ(FindProgram("months"), "./months");
+  EXPECT_EQ(FindProgram("MONTHS.EXE"), "./months");
+  std::filesystem::remove("months");
+  EXPECT_FALSE(FindProgram("MONTHS.COM").has_value());
+  // A real program still runs, an ELF one as well as a script.
+  std::filesystem::copy_file("/bin/true", "dir1/elf");
+  EXPECT_EQ(StartProgram("elf.exe", ""), 0);
+}
+
 TEST_F(LauncherTest, TheTailReachesTheProgramAsPlainArguments) {
   MakeProgram("echoargs", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt; exit 7");
   const std::string tail = "a;b $(touch pwned) `touch pwned2` | > c 'q' \"d\" * ";
   EXPECT_EQ(StartProgram("ECHOARGS.EXE", tail), 7);
-  EXPECT_EQ(ReadFile("args.txt"), "a;b\n$(touch\npwned)\n`touch\npwned2`\n|\n>\nc\n'q'\n\"d\"\n*\n");
+  EXPECT_EQ(ReadFile("args.txt"),
+            "a;b\n$(touch\npwned)\n`touch\npwned2`\n|\n>\nc\n'q'\n\"d\"\n*\n");
   EXPECT_FALSE(std::filesystem::exists("pwned"));
   EXPECT_FALSE(std::filesystem::exists("pwned2"));
 
