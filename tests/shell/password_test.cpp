@@ -1,7 +1,11 @@
+#include <crypt.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "platform/password_hash.h"
 #include "tests/support/run_program.h"
@@ -30,6 +34,62 @@ TEST(PasswordHash, OnlyTheSameBytesMatch) {
   // A stored form that is no hash never lets anyone in.
   for (const char* bad : {"secret", "", "$", "$y$", "*0", "$1$"})
     EXPECT_FALSE(platform::PasswordMatches(bad, "secret")) << bad;
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char two[3];
+  for (const char c : bytes) {
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+    text += two;
+  }
+  return text;
+}
+
+std::string Crypt(const char* prefix, unsigned long cost, const std::string& typed) {
+  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+  if (crypt_gensalt_rn(prefix, cost, nullptr, 0, setting, sizeof setting) == nullptr) return "";
+  crypt_data data{};
+  const char* hash = crypt_rn(Hex(typed).c_str(), setting, &data, sizeof data);
+  return hash != nullptr ? hash : "";
+}
+
+TEST(PasswordHash, OnlyMethodsThatReadEveryByteWithinACostBoundAreAccepted) {
+  const std::string long_one = std::string(36, 'a') + "b";
+  const std::string other = std::string(36, 'a') + "c";
+  // bcrypt reads 72 bytes of the hex text: the 37th character would not count.
+  const std::string bcrypt = Crypt("$2b$", 4, long_one);
+  ASSERT_FALSE(bcrypt.empty());
+  EXPECT_FALSE(platform::PasswordMatches(bcrypt, long_one));
+  EXPECT_FALSE(platform::PasswordMatches(bcrypt, other));
+  EXPECT_FALSE(platform::PasswordMatches(Crypt("$1$", 0, "secret"), "secret"));
+  for (const auto& [prefix, cost] :
+       std::vector<std::pair<const char*, unsigned long>>{{"$y$", 5}, {"$6$", 0}, {"$5$", 1000}}) {
+    const std::string stored = Crypt(prefix, cost, long_one);
+    EXPECT_TRUE(platform::PasswordMatches(stored, long_one)) << stored;
+    EXPECT_FALSE(platform::PasswordMatches(stored, other)) << stored;
+  }
+  // Costs that would hold up the start for minutes or hours never match; they are not tried.
+  char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+  ASSERT_NE(crypt_gensalt_rn("$y$", 11, nullptr, 0, setting, sizeof setting), nullptr);
+  const std::string fake = "$" + std::string(43, 'A');
+  for (const std::string& costly :
+       {std::string(setting) + fake, "$6$rounds=999999999$saltsalt" + fake,
+        "$5$rounds=1000001$saltsalt" + fake})
+    EXPECT_FALSE(platform::PasswordMatches(costly, "secret")) << costly;
+}
+
+TEST(PasswordHash, TheReadmeRecipeKeepsRepeatedBytes) {
+  // od folds repeated lines into "*" unless told -v.
+  const std::string password = std::string(40, 'x');
+  FILE* p = popen(("printf '" + password + "' | od -An -v -tx1 | tr -d ' \\n'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512] = {};
+  const size_t n = fread(buf, 1, sizeof buf - 1, p);
+  pclose(p);
+  EXPECT_EQ(std::string(buf, n), Hex(password));
+  const std::string readme = testing::ReadFile(std::string(PW_SOURCE_DIR) + "/README.md");
+  EXPECT_NE(readme.find("od -An -v -tx1"), std::string::npos);
 }
 
 class PasswordRun : public ::testing::Test {
