@@ -86,7 +86,7 @@ void BM_LoadDayKeys(benchmark::State& state) {
   pw::notes::NotesState notes;
   for (auto _ : state) {
     pw::notes::LoadDayKeys(notes);
-    benchmark::DoNotOptimize(notes.DayKeyTable.data());
+    benchmark::DoNotOptimize(notes.DayKeyTable.size());
   }
   state.counters["records"] = static_cast<double>(notes.DayKeyTable.size());
 }
@@ -124,7 +124,7 @@ void BM_AddDayNote(benchmark::State& state) {
     pw::notes::LoadDayKeys(notes);
     state.ResumeTiming();
     pw::notes::AddDayNote(cal);
-    benchmark::DoNotOptimize(notes.DayKeyTable.data());
+    benchmark::DoNotOptimize(notes.DayKeyTable.size());
   }
 }
 BENCHMARK(BM_AddDayNote)->Unit(benchmark::kMillisecond);

@@ -45,9 +45,9 @@ struct Calendar {
 void RunCalendar(screenkit::Kit& kit, NotesState& notes, std::string& date_key,
                  std::string_view banner);
 
-// Builds DayKeyTable from HAPPOINT.DAT: one entry a record, the first 10 characters of its
-// heading. Leaves the last record read in NoteBuffer and the count in NoteRecordCount. A file
-// that cannot be read gives no entries (and an unreadable record an empty one).
+// Builds DayKeyTable from HAPPOINT.DAT: the first 10 characters of the heading of every record
+// that has one, by record number. Leaves the last record in NoteBuffer and the count in
+// NoteRecordCount. A file that cannot be read gives no entries (nor does an unreadable record).
 void LoadDayKeys(NotesState& notes);
 
 // The record number of the first DayKeyTable entry equal to `key`, or none.

@@ -26,12 +26,9 @@ std::array<bool, 32> MarkedDays(const Calendar& cal) {
   std::unordered_map<std::string, int> day_of_key;
   for (int d = 1; d <= cal.MonthLength; ++d) day_of_key.emplace(DayKeyOf(cal, d), d);
   std::array<bool, 32> marked{};
-  const std::vector<std::string>& table = cal.notes.DayKeyTable;
-  const size_t entries =
-      std::min(table.size(), static_cast<size_t>(std::max(cal.notes.files.NoteRecordCount, 0)));
-  for (size_t i = 0; i < entries; ++i) {
-    if (table[i].empty()) continue;
-    const auto it = day_of_key.find(table[i]);
+  for (const auto& [record, entry] : cal.notes.DayKeyTable) {
+    if (record >= cal.notes.files.NoteRecordCount) break;
+    const auto it = day_of_key.find(entry);
     if (it != day_of_key.end()) marked[static_cast<size_t>(it->second)] = true;
   }
   return marked;

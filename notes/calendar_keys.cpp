@@ -37,25 +37,23 @@ void LoadDayKeys(NotesState& notes) {
   CountDayNotes(notes);
   f.OpenNoteFile("HAPPOINT.dat");
   notes.DayKeyTable.clear();
-  notes.DayKeyTable.reserve(static_cast<size_t>(std::clamp<int32_t>(f.NoteRecordCount, 0, 65536)));
-  for (int32_t i = 0; i < f.NoteRecordCount; ++i) {
+  for (int32_t i = f.NextDataRecord(0); i < f.NoteRecordCount; i = f.NextDataRecord(i + 1)) {
     f.ReadNoteRecord(i);
     // A record that cannot be read has no key, rather than the key of the record before it.
-    if (f.IoResult() != 0) {
-      notes.DayKeyTable.emplace_back();
-      continue;
-    }
-    notes.DayKeyTable.emplace_back(f.NoteBuffer.Heading.Text().substr(0, kDayKeyLength));
+    if (f.IoResult() != 0) continue;
+    std::string key(f.NoteBuffer.Heading.Text().substr(0, kDayKeyLength));
+    if (!key.empty()) notes.DayKeyTable.emplace(i, std::move(key));
   }
+  // The last record is left in the buffer, as a loop over every record leaves it.
+  if (f.NoteRecordCount > 0) f.ReadNoteRecord(f.NoteRecordCount - 1);
   f.CloseNoteFile();
   f.IoResult();
 }
 
 std::optional<int32_t> FindDayKey(const NotesState& notes, std::string_view key) {
-  const size_t entries = std::min(notes.DayKeyTable.size(),
-                                  static_cast<size_t>(std::max(notes.files.NoteRecordCount, 0)));
-  for (size_t i = 0; i < entries; ++i) {
-    if (notes.DayKeyTable[i] == key) return static_cast<int32_t>(i);
+  for (const auto& [record, entry] : notes.DayKeyTable) {
+    if (record >= notes.files.NoteRecordCount) break;
+    if (entry == key) return record;
   }
   return std::nullopt;
 }
@@ -69,7 +67,7 @@ std::optional<int32_t> FindTodaysDayNote(screenkit::Kit& kit, NotesState& notes,
   f.CountNoteRecords();
   if (f.IoResult() != 0) f.NoteRecordCount = 0;
   std::optional<int32_t> found;
-  for (int32_t i = 0; i < f.NoteRecordCount; ++i) {
+  for (int32_t i = f.NextDataRecord(0); i < f.NoteRecordCount; i = f.NextDataRecord(i + 1)) {
     f.ReadNoteRecord(i);
     if (f.IoResult() == 0 && f.NoteBuffer.Heading.Text() == date_key) {
       found = i;

@@ -21,16 +21,25 @@ constexpr int kRowCells = kPaneW - 1;
 
 enum class Pick { kFirst, kLast };
 
-// Reads the counted records of HAPPOINT.DAT in order and returns the first or last one whose
-// heading is `key`. A record that cannot be read is passed over.
+// Reads the counted records of HAPPOINT.DAT and returns the first or last one whose heading
+// is `key`. A record that cannot be read is passed over. The last free record is looked for
+// from the end backward, and a note's key only in the records that hold data, so that a huge
+// sparse file costs no more than the notes in it.
 std::optional<int32_t> Search(NoteFiles& f, std::string_view key, Pick pick) {
   std::optional<int32_t> found;
   f.OpenNoteFile("HAPPOINT.dat");
-  for (int32_t i = 0; i < f.NoteRecordCount; ++i) {
-    f.ReadNoteRecord(i);
-    if (f.IoResult() != 0 || f.NoteBuffer.Heading.Text() != key) continue;
-    found = i;
-    if (pick == Pick::kFirst) break;
+  if (key.empty() && pick == Pick::kLast) {
+    for (int32_t i = f.NoteRecordCount - 1; i >= 0 && !found; --i) {
+      f.ReadNoteRecord(i);
+      if (f.IoResult() == 0 && f.NoteBuffer.Heading.Text().empty()) found = i;
+    }
+  } else {
+    for (int32_t i = f.NextDataRecord(0); i < f.NoteRecordCount; i = f.NextDataRecord(i + 1)) {
+      f.ReadNoteRecord(i);
+      if (f.IoResult() != 0 || f.NoteBuffer.Heading.Text() != key) continue;
+      found = i;
+      if (pick == Pick::kFirst) break;
+    }
   }
   f.CloseNoteFile();
   f.IoResult();
@@ -166,10 +175,8 @@ void DeleteDayNote(Calendar& cal) {
   // older than the file (another program may have written it since), so a record is freed
   // only while it still holds the day's note.
   f.OpenNoteFile("HAPPOINT.dat");
-  const std::vector<std::string>& table = cal.notes.DayKeyTable;
-  for (size_t i = 0; i < table.size(); ++i) {
-    if (table[i] != key) continue;
-    const auto n = static_cast<int32_t>(i);
+  for (const auto& [n, entry] : cal.notes.DayKeyTable) {
+    if (entry != key) continue;
     f.ReadNoteRecord(n);
     const bool still_the_days = f.IoResult() == 0 && f.NoteBuffer.Heading.Text() == key;
     f.NoteBuffer.Heading.SetText("");

@@ -39,6 +39,9 @@ struct NoteFiles {
   // and ends the program with the run-time error, so that the user knows the note was not kept.
   void AppendNoteRecord();
   void CloseNoteFile();
+  // The first record from n on that may hold anything: the records a sparse file keeps as a
+  // hole are all zero, so a search for a heading passes over them.
+  int32_t NextDataRecord(int32_t n) { return file.NextDataRecord(n); }
   // The pending DOS error number of the last failed operation (0 = none); asking clears it.
   int IoResult() { return file.IoResult(); }
 

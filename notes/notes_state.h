@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@ inline constexpr size_t kDayKeyLength = 10;
 
 struct NotesState {
   NoteFiles files;  // files.NoteBuffer is the shared note record buffer
-  // Entry i holds the first 10 characters of the heading of record i of HAPPOINT.DAT, so an
-  // index found here is a record number. It grows with the file: every record has its entry.
-  std::vector<std::string> DayKeyTable;
+  // The first 10 characters of the heading of each record of HAPPOINT.DAT, by record number,
+  // kept only for the records whose heading is not empty: a free record has no key, and so
+  // the table costs memory for the notes alone, however large the file.
+  std::map<int32_t, std::string> DayKeyTable;
   // The text cells a Cut took, for a Paste on another day; all 0 until the first Cut.
   std::array<uint8_t, NoteRecord::kBodyCells> NoteClipboard{};
 };

@@ -154,10 +154,16 @@ void RecordFile::Append(std::span<const uint8_t> record) {
 int32_t RecordFile::NextDataRecord(int32_t n) {
   if (fd_ < 0 || n < 0) return n;
   const off_t at = static_cast<off_t>(n) * static_cast<off_t>(record_size_);
+  if (at >= data_from_ && at < data_to_) return n;
   const off_t data = lseek(fd_, at, SEEK_DATA);
   if (data < 0) {
     // Nothing but a hole up to the end: no record from n on holds data.
     return errno == ENXIO ? std::numeric_limits<int32_t>::max() : n;
+  }
+  const off_t hole = lseek(fd_, data, SEEK_HOLE);
+  if (hole > data) {
+    data_from_ = data;
+    data_to_ = hole;
   }
   const off_t record = data / static_cast<off_t>(record_size_);
   return static_cast<int32_t>(

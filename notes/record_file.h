@@ -62,7 +62,10 @@ class RecordFile {
  private:
   void Fail(int code);
 
-  void Forget() { ahead_length_ = 0; }
+  void Forget() {
+    ahead_length_ = 0;
+    data_from_ = data_to_ = -1;
+  }
 
   size_t record_size_;
   // Records read ahead while the file is open, so that a loop over the records costs one
@@ -70,6 +73,9 @@ class RecordFile {
   std::vector<uint8_t> ahead_;
   off_t ahead_start_ = 0;
   size_t ahead_length_ = 0;
+  // A stretch of the file known to hold data, from the last look for holes.
+  off_t data_from_ = -1;
+  off_t data_to_ = -1;
   int fd_ = -1;
   std::string path_;
   int pending_ = 0;

@@ -69,7 +69,8 @@ void AppointmentPopup(Planwick& pw) {
   files.OpenNoteFile(notes::kAppointmentFile);
   files.CountNoteRecords();
   bool found = false;
-  for (int32_t n = 0; n < files.NoteRecordCount && !found; ++n) {
+  for (int32_t n = files.NextDataRecord(0); n < files.NoteRecordCount && !found;
+       n = files.NextDataRecord(n + 1)) {
     files.ReadNoteRecord(n);
     found = files.IoResult() == 0 && files.NoteBuffer.Heading.Text() == pw.date_key;
   }

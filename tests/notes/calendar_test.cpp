@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "notes/calendar_month.h"
@@ -212,7 +213,8 @@ TEST(Calendar, MarksTheDaysWhoseKeysAreInTheTable) {
                   {MakeRecord("12/3/26"), MakeRecord(""), MakeRecord("12/25/26"),
                    MakeRecord("11/3/26"), MakeRecord("12/3/25")});
   EXPECT_EQ(run.notes.DayKeyTable,
-            (std::vector<std::string>{"12/3/26", "", "12/25/26", "11/3/26", "12/3/25"}));
+            (std::map<int32_t, std::string>{
+                {0, "12/3/26"}, {2, "12/25/26"}, {3, "11/3/26"}, {4, "12/3/25"}}));
   EXPECT_FALSE(run.Run());
   std::set<std::string> marks;
   for (const std::string& l : LogLines(run.hk.Log())) {
@@ -226,7 +228,8 @@ TEST(Calendar, ATableOfMoreThan202RecordsKeepsEveryMark) {
   records[250] = MakeRecord("12/5/26", {{1, "late"}});
   records[299] = MakeRecord("12/6/26");
   CalendarRun run("", At(2026, 12, 16, 9, 0), records);
-  EXPECT_EQ(run.notes.DayKeyTable.size(), 300u);
+  EXPECT_EQ(run.notes.DayKeyTable,
+            (std::map<int32_t, std::string>{{250, "12/5/26"}, {299, "12/6/26"}}));
   EXPECT_FALSE(run.Run());
   const std::string log = run.hk.Log();
   EXPECT_TRUE(HasLine(log, "text 462 120 1 N"));  // the 5th, a Saturday
@@ -236,7 +239,8 @@ TEST(Calendar, ATableOfMoreThan202RecordsKeepsEveryMark) {
 TEST(Calendar, DayKeysAreTheFirstTenCharactersOfEachHeading) {
   CalendarRun run("", At(2026, 12, 16, 9, 0),
                   {MakeRecord("12/16/26 and more"), MakeRecord("12/16/26")});
-  EXPECT_EQ(run.notes.DayKeyTable, (std::vector<std::string>{"12/16/26 a", "12/16/26"}));
+  EXPECT_EQ(run.notes.DayKeyTable,
+            (std::map<int32_t, std::string>{{0, "12/16/26 a"}, {1, "12/16/26"}}));
   // The last record read stays in the buffer.
   EXPECT_EQ(run.notes.files.NoteBuffer.Heading.Text(), "12/16/26");
   // A missing or short file gives what it holds and no more.
@@ -246,7 +250,7 @@ TEST(Calendar, DayKeysAreTheFirstTenCharactersOfEachHeading) {
   EXPECT_EQ(run.notes.files.NoteRecordCount, 0);
   WriteFile(run.hk.dir().File("HAPPOINT.DAT"), Bytes(MakeRecord("1/2/03")) + "partial");
   LoadDayKeys(run.notes);
-  EXPECT_EQ(run.notes.DayKeyTable, std::vector<std::string>{"1/2/03"});
+  EXPECT_EQ(run.notes.DayKeyTable, (std::map<int32_t, std::string>{{0, "1/2/03"}}));
 }
 
 TEST(Calendar, HelpShowsPageThreeAndTheCalendarComesBack) {
@@ -312,7 +316,8 @@ TEST(Calendar, DeleteFreesOnlyRecordsThatStillHoldTheDaysNote) {
   WriteFile(run.hk.dir().File("HAPPOINT.DAT"), rewritten);
   ASSERT_TRUE(run.Run());
   EXPECT_TRUE(run.File() == rewritten);
-  EXPECT_EQ(run.notes.DayKeyTable, (std::vector<std::string>{"12/20/26", "12/16/26"}));
+  EXPECT_EQ(run.notes.DayKeyTable,
+            (std::map<int32_t, std::string>{{0, "12/20/26"}, {1, "12/16/26"}}));
 }
 
 TEST(FindTodaysDayNote, FindsTheFirstRecordWithTodaysKey) {
