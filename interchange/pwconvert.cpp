@@ -17,6 +17,7 @@
 #include "interchange/items.h"
 #include "interchange/output.h"
 #include "platform/dos_error.h"
+#include "platform/folder_lock.h"
 
 namespace pw::interchange {
 namespace {
@@ -180,6 +181,11 @@ void Import(Pwconvert& p, std::ostream& out) {
   if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
   cwd.resize(std::strlen(cwd.c_str()));
   EnterDataDirectory(p);
+  // An import writes the folder: not while another program of the suite has it open.
+  if (!p.dry_run) {
+    if (const std::string refusal = platform::TakeDataFolder(); !refusal.empty())
+      throw DataError{refusal};
+  }
   // Every item is taken into the records as read, but nothing is written, nor reported, before
   // the last input has been read and found good.
   std::ostringstream report;

@@ -23,11 +23,13 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // Runs the program with the tail's arguments and the extra environment, and waits for it.
 // A .BAT file runs through /bin/sh. Returns its exit code, or nullopt when it could not be
-// found or started.
+// found or started. A program holding the data folder hands its lock to the program for as
+// long as it runs (platform/folder_lock.h).
 std::optional<int> StartProgram(const std::string& name, const std::string& tail,
                                 const Environment& env = {});
 
-// Runs an executable by path with arguments and waits; nullopt when it could not start.
+// Runs an executable by path with arguments and waits; nullopt when it could not start. The
+// data folder's lock is not handed on.
 std::optional<int> RunAndWait(const std::string& path, const std::vector<std::string>& args,
                               const Environment& env = {});
 

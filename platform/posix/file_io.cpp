@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/folder_lock.h"
 
 namespace pw::platform {
 namespace {
@@ -328,13 +329,22 @@ bool JournaledWrite(int fd, const std::string& path, std::span<const uint8_t> da
     errno = err;
     return false;
   }
-  return unlink(journal_path.c_str()) == 0;
+  // Gone already: the journal was finished by another program that found it.
+  return unlink(journal_path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool ReplayJournal(int fd, const std::string& path) {
   const std::string journal_path = JournalPath(path);
   struct stat st {};
   if (lstat(journal_path.c_str(), &st) != 0) return errno == ENOENT;
+  // Only the program that holds the folder finishes writes in it; while another holds it,
+  // the journal may be that program's own write under way.
+  int probe = -1;
+  if (!MayWriteFolderOf(path, probe)) return true;
+  struct ProbeRelease {
+    int fd;
+    ~ProbeRelease() { ReleaseFolderProbe(fd); }
+  } release{probe};
   if (!S_ISREG(st.st_mode)) return unlink(journal_path.c_str()) == 0;
   const int jfd = open(journal_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (jfd < 0) return false;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/file_io.h"
+#include "platform/folder_lock.h"
 
 extern char** environ;
 
@@ -100,6 +101,38 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Starts the program and waits for it; `lock` (or -1) is a descriptor the program inherits.
+std::optional<int> Spawn(const std::string& path, const std::vector<std::string>& args,
+                         const Environment& env, int lock) {
+  std::vector<std::string> argv_text = args;
+  argv_text.insert(argv_text.begin(), path);
+  std::vector<std::string> env_text;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    const std::string key = eq ? std::string(*e, static_cast<size_t>(eq - *e)) : *e;
+    const bool replaced =
+        std::any_of(env.begin(), env.end(), [&](const auto& kv) { return kv.first == key; });
+    if (!replaced) env_text.emplace_back(*e);
+  }
+  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  std::vector<char*> argv = Pointers(argv_text);
+  std::vector<char*> envp = Pointers(env_text);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The same number on both sides: the child keeps the descriptor across its start.
+  if (lock >= 0) posix_spawn_file_actions_adddup2(&actions, lock, lock);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return std::nullopt;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 std::optional<std::string> FindProgram(const std::string& raw_name) {
@@ -146,28 +179,7 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 std::optional<int> RunAndWait(const std::string& path, const std::vector<std::string>& args,
                               const Environment& env) {
-  std::vector<std::string> argv_text = args;
-  argv_text.insert(argv_text.begin(), path);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    const std::string key = eq ? std::string(*e, static_cast<size_t>(eq - *e)) : *e;
-    const bool replaced =
-        std::any_of(env.begin(), env.end(), [&](const auto& kv) { return kv.first == key; });
-    if (!replaced) env_text.emplace_back(*e);
-  }
-  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
-  std::vector<char*> argv = Pointers(argv_text);
-  std::vector<char*> envp = Pointers(env_text);
-
-  pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-    return std::nullopt;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::nullopt;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return Spawn(path, args, env, -1);
 }
 
 std::optional<int> StartProgram(const std::string& name, const std::string& tail,
@@ -175,11 +187,19 @@ std::optional<int> StartProgram(const std::string& name, const std::string& tail
   const std::optional<std::string> path = FindProgram(name);
   if (!path) return std::nullopt;
   std::vector<std::string> args = SplitTail(tail.substr(0, kMaxTail));
+  // A program started from the menus writes the folder as its starter's deputy.
+  const int lock = HeldFolderDescriptor();
+  Environment with_lock = env;
+  if (lock >= 0) with_lock.emplace_back("PLANWICK_FOLDER_LOCK", std::to_string(lock));
+  std::optional<int> result;
   if (HasExtension(*path, ".BAT")) {
     args.insert(args.begin(), *path);
-    return RunAndWait("/bin/sh", args, env);
+    result = Spawn("/bin/sh", args, with_lock, lock);
+  } else {
+    result = Spawn(*path, args, with_lock, lock);
   }
-  return RunAndWait(*path, args, env);
+  if (lock >= 0) RenewFolderLock();
+  return result;
 }
 
 }  // namespace pw::platform

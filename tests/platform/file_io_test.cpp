@@ -5,7 +5,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -139,6 +142,37 @@ TEST_F(JournalTest, ARecordWhoseWriteFailedIsFinishedByTheNextOpen) {
   file.Close();
   EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'N'));
   EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"HAPPOINT.DAT"});
+}
+
+TEST_F(JournalTest, WhileAnotherProgramHoldsTheFolderItsJournalIsLeftToIt) {
+  file.Open("HAPPOINT.DAT");
+  {
+    testing::WriteFault fault(7, "EIO");
+    EXPECT_THROW(file.Write(1, record), RuntimeError);
+  }
+  file.Close();
+  // Another program holds the folder: the journal may be its own write under way.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int dir_fd = open(".", O_RDONLY | O_DIRECTORY);
+    flock(dir_fd, LOCK_EX);
+    [[maybe_unused]] const ssize_t said = write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  file.Open("HAPPOINT.DAT");
+  file.Close();
+  EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'b'));
+  EXPECT_TRUE(fs::exists(dir.File(".HAPPOINT.DAT.pwjournal")));
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  file.Open("HAPPOINT.DAT");
+  file.Close();
+  EXPECT_EQ(Contents(), std::string(10, 'a') + std::string(10, 'N'));
 }
 
 TEST_F(JournalTest, AJournalCutShortOrSpoiltIsPassedOverAndTheFileStaysOld) {
