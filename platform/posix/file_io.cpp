@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,8 +38,19 @@ int ErrorNamed(std::string_view name) {
   return 0;
 }
 
-// False (with errno set) when this writing call is the one the seam fails.
-bool PassSeam(const char* call) {
+// What a writing call acts on, for the seam's list of points: a path, or an open descriptor's.
+std::string Subject(const char* path, int fd) {
+  if (path != nullptr) return path;
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
+}
+
+// False (with errno set) when this writing call is the one the seam fails. With N 0 nothing
+// fails and every call is named on stderr ("fault point N CALL PATH"), so that a test can
+// list the points of an operation before it walks them.
+bool PassSeam(const char* call, const char* path, int fd = -1) {
   const char* text = std::getenv("PLANWICK_FAULT");
   if (text == nullptr || *text == '\0') return true;
   FaultSeam& seam = Seam();
@@ -54,10 +66,18 @@ bool PassSeam(const char* call) {
   const long n = std::atol(std::string(spec.substr(colon1 + 1, colon2 - colon1 - 1)).c_str());
   const std::string_view error_name = spec.substr(colon2 + 1);
   const int error = ErrorNamed(error_name);
-  if (++seam.count != n || error == 0) return true;
-  const std::string note = "fault injected: " + std::string(call) + " " + std::to_string(n) + " (" +
-                           std::string(error_name) + ")\n";
-  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, note.data(), note.size());
+  ++seam.count;
+  std::string note;
+  if (n == 0) {
+    note = "fault point " + std::to_string(seam.count) + " " + call + " " + Subject(path, fd) + "\n";
+  } else if (seam.count == n && error != 0) {
+    note = "fault injected: " + std::string(call) + " " + std::to_string(n) + " (" +
+           std::string(error_name) + ")\n";
+  }
+  if (!note.empty()) {
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, note.data(), note.size());
+  }
+  if (n == 0 || seam.count != n || error == 0) return true;
   errno = error;
   return false;
 }
@@ -134,22 +154,22 @@ void ResetFaultCount() {
 }
 
 int OpenForWriting(const std::string& path, int flags, mode_t mode) {
-  if (!PassSeam("open")) return -1;
+  if (!PassSeam("open", path.c_str())) return -1;
   return open(path.c_str(), flags, mode);
 }
 
 int SyncFile(int fd) {
-  if (!PassSeam("fsync")) return -1;
+  if (!PassSeam("fsync", nullptr, fd)) return -1;
   return fsync(fd);
 }
 
 int RenameFile(const std::string& from, const std::string& to) {
-  if (!PassSeam("rename")) return -1;
+  if (!PassSeam("rename", to.c_str())) return -1;
   return rename(from.c_str(), to.c_str());
 }
 
 int CloseWritten(int fd) {
-  if (!PassSeam("close")) {
+  if (!PassSeam("close", nullptr, fd)) {
     const int err = errno;
     close(fd);
     errno = err;
@@ -161,7 +181,7 @@ int CloseWritten(int fd) {
 bool WriteFully(int fd, std::span<const uint8_t> data, off_t offset) {
   size_t done = 0;
   while (done < data.size()) {
-    if (!PassSeam("write")) return false;
+    if (!PassSeam("write", nullptr, fd)) return false;
     const ssize_t n = offset < 0 ? write(fd, data.data() + done, data.size() - done)
                                  : pwrite(fd, data.data() + done, data.size() - done,
                                           offset + static_cast<off_t>(done));
@@ -266,7 +286,7 @@ void NewFile::Finish(bool replace) {
   if (replace) {
     if (RenameFile(temp_, path_) != 0) ThrowRuntimeError(errno);
   } else {
-    if (!PassSeam("rename")) ThrowRuntimeError(errno);
+    if (!PassSeam("rename", path_.c_str())) ThrowRuntimeError(errno);
     if (renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE) != 0) {
       if (errno != EINVAL && errno != ENOSYS) ThrowRuntimeError(errno);
       // A file system without the no-replace rename: a hard link never replaces either.
