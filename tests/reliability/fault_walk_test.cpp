@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ struct Scenario {
   // Files put into the folder Pwfile made (none for Pwfile's own scenario).
   std::map<std::string, std::string> files;
 };
+
+// Names the scenario in the test list instead of dumping its bytes.
+void PrintTo(const Scenario& s, std::ostream* os) {
+  *os << s.name;
+}
 
 const std::string kAlarmEdit = [] {
   const std::string field = "key Backspace\nkey Backspace\ntype ";
