@@ -7,11 +7,13 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <new>
+#include <string>
 
 #include "platform/headless/script.h"
 #include "setup/data_files.h"
@@ -28,8 +30,11 @@ struct WorkFolder {
   std::map<std::string, struct stat> written;
 
   WorkFolder() {
-    char name[] = "/tmp/pw-fuzz-XXXXXX";
-    path = mkdtemp(name);
+    // tools/fuzz puts the folder in memory (TMPDIR), where the fsync of every write is free.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pw-fuzz-XXXXXX";
+    path = mkdtemp(name.data());
     fs::current_path(path);
     for (const char* var :
          {"PLANWICK_VIDEO", "PLANWICK_SCRIPT", "PLANWICK_SCRIPT_FD", "PLANWICK_TEXTLOG",
