@@ -127,10 +127,15 @@ void Graph::Bar(int x1, int y1, int x2, int y2) {
       std::memset(row + x1, bits ? colour : 0, static_cast<size_t>(x2 - x1 + 1));
       continue;
     }
-    // One period of the row, indexed by x % 8.
+    // One period of the row, indexed by x % 8, then copied on in doubling blocks: a block
+    // whose length is a multiple of 8 repeats the pattern wherever it lands.
     uint8_t period[8];
     for (int i = 0; i < 8; ++i) period[i] = (bits >> (7 - i)) & 1 ? colour : 0;
-    for (int x = x1; x <= x2; ++x) row[x] = period[x % 8];
+    const int width = x2 - x1 + 1;
+    for (int x = x1; x < x1 + std::min(width, 8); ++x) row[x] = period[x % 8];
+    for (int done = 8; done < width; done *= 2) {
+      std::memcpy(row + x1 + done, row + x1, static_cast<size_t>(std::min(done, width - done)));
+    }
   }
   fb_.Touch();
 }
