@@ -9,3 +9,5 @@ pw_test(fault_walk_test reliability/fault_walk_test.cpp LIBS pw_notes pw_phonebo
 add_dependencies(fault_walk_test planwick Pwfile alarmctl labeler pwconvert)
 pw_test(crash_test reliability/crash_test.cpp)
 add_dependencies(crash_test planwick Pwfile)
+pw_test(odd_files_test reliability/odd_files_test.cpp)
+add_dependencies(odd_files_test planwick Pwfile)

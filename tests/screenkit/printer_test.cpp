@@ -1,6 +1,7 @@
 #include "screenkit/printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -102,6 +103,17 @@ TEST(PrinterFile, WhatOnePrintCommandWritesIsAppendedWhenTheProgramWaits) {
   PrinterWriteLn(kit, "y\f");
   WaitKey(kit);
   EXPECT_EQ(ReadFile(file).substr(ReadFile(file).size() - 4), "xy\f\n");
+}
+
+// A FIFO that nobody reads would take no text: the printer is off, and nothing waits for it.
+TEST(PrinterFile, AFifoNobodyReadsIsAPrinterThatIsNotReady) {
+  HeadlessKit hk("key q");
+  const std::string fifo = hk.dir().File("lpt1");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ScopedEnv printer("PLANWICK_PRINTER", fifo);
+  CheckPrinter(hk.kit(), 1);
+  EXPECT_TRUE(hk.kit().PrinterError);
+  EXPECT_NE(hk.kit().PrinterStatus, kPrinterReady);
 }
 
 TEST(PrinterFile, AFileThatCannotBeOpenedIsAPrinterThatIsNotReady) {
