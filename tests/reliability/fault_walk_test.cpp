@@ -49,6 +49,9 @@ struct Scenario {
   std::string script;
   // Files put into the folder Pwfile made (none for Pwfile's own scenario).
   std::map<std::string, std::string> files;
+  // An add that first looks for a free record: a record that cannot be read there is passed
+  // over, so a failing read of the search makes the new record an appended one instead.
+  bool search_may_append = false;
 };
 
 // Names the scenario in the test list instead of dumping its bytes.
@@ -74,7 +77,12 @@ const std::string kAlarmFile = [] {
 const Scenario kScenarios[] = {
     {"Pwfile", "Pwfile", {}, "", {}},
     {"TempDat", "planwick", {}, "key Esc\n", {}},
-    {"DayNoteAdd", "planwick", {}, "key c\nkey a\ntype Lunch\nkey Esc\nkey Esc\nkey Esc\n", {}},
+    {"DayNoteAdd",
+     "planwick",
+     {},
+     "key c\nkey a\ntype Lunch\nkey Esc\nkey Esc\nkey Esc\n",
+     {},
+     true},
     {"DayNoteAppend",
      "planwick",
      {},
@@ -113,7 +121,7 @@ const Scenario kScenarios[] = {
      "key r\nkey m\ntype 2\nkey Enter\nkey y\nkey Esc\nkey Esc\n",
      {{"HREMIND.DAT", Note("1/2 - Dentist", "card") + std::string(15 * 1582, '\0')}}},
     {"Backup", "planwick", {}, "key m\nkey b\nkey y\nkey x\nkey Esc\n", {}},
-    {"CardAdd", "planwick", {}, "key p\nkey a\ntype Acme\nkey Esc\nkey Esc\nkey Esc\n", {}},
+    {"CardAdd", "planwick", {}, "key p\nkey a\ntype Acme\nkey Esc\nkey Esc\nkey Esc\n", {}, true},
     {"CardDelete",
      "planwick",
      {},
@@ -209,6 +217,21 @@ TEST_P(FaultWalk, EveryWritingCallFailingLeavesEachFileOldOrNew) {
   ASSERT_NE(before, after) << "the operation wrote nothing";
   const std::vector<Point> points = PointsOf(reference.err);
   ASSERT_FALSE(points.empty());
+  // The states a file may be in: old, new, and for an add whose search could not read, the
+  // old file with the new record appended.
+  std::vector<FolderState> allowed = {before, after};
+  if (s.search_may_append) {
+    FolderState appended = before;
+    for (const auto& [name, bytes] : after) {
+      const size_t size = RecordSizeOf(name);
+      const auto old = before.find(name);
+      if (size == 0 || old == before.end() || old->second.size() != bytes.size()) continue;
+      for (size_t at = 0; at + size <= bytes.size(); at += size)
+        if (bytes.compare(at, size, old->second, at, size) != 0)
+          appended[name] = old->second + bytes.substr(at, size);
+    }
+    allowed.push_back(appended);
+  }
 
   std::vector<int> walk;
   if (full) {
@@ -251,13 +274,13 @@ TEST_P(FaultWalk, EveryWritingCallFailingLeavesEachFileOldOrNew) {
       std::erase_if(right_after, [](const auto& entry) {
         return entry.first.find(".pwjournal") != std::string::npos;
       });
-      EXPECT_EQ(Mismatch(right_after, {before, after}, pwfile), "") << "right after the run";
+      EXPECT_EQ(Mismatch(right_after, allowed, pwfile), "") << "right after the run";
       // The next start finishes what a journal holds and clears what was left unfinished.
       if (!pwfile) {
         ASSERT_EQ(folder.Run("Pwfile", {}, "", "").exit_code, 0);
       }
       const FolderState recovered = folder.State();
-      EXPECT_EQ(Mismatch(recovered, {before, after}, pwfile), "") << "after the next start";
+      EXPECT_EQ(Mismatch(recovered, allowed, pwfile), "") << "after the next start";
       if (pwfile) {
         EXPECT_EQ(folder.Run("Pwfile", {}, "", "").exit_code, 0);
         EXPECT_EQ(folder.State(), after) << "a later run makes every file whole";
