@@ -681,18 +681,13 @@ class CalendarPlanner {
         log_.Change("suite", "changed", DayLabel(w.day, f.rows) + " from " + name);
         break;
       case Kind::kFold: {
-        const Rows rows = RowsOf(w.day);
-        std::vector<Work*> found;
-        BlockRows(w.day, rows, &found);
-        const bool held = std::find(found.begin(), found.end(), &w) != found.end();
+        // The old block out, the new one after the note's text.
+        const Rows own = OwnRows(w.day);
+        w.alive = false;
+        SetDay(w.day, own, {&f.rows});
+        w.alive = true;
         w.block = f.rows;
         w.entry.block = Joined(f.rows);
-        if (held) {
-          SetDay(w.day, OwnRows(w.day));
-        } else {
-          const Rows block = f.rows;
-          SetDay(w.day, OwnRows(w.day), {&block});
-        }
         log_.Change("suite", "changed", DayLabel(w.day, f.rows) + " from " + name);
         break;
       }
@@ -711,13 +706,14 @@ class CalendarPlanner {
   // Takes the item out of the suite, as Delete does.
   void RemoveFromSuite(Work& w, const std::string& why) {
     const std::string label = Label(w);
+    const Rows own = OwnRows(w.day);
     w.alive = false;
     switch (w.kind) {
       case Kind::kNote:
         SetDay(w.day, {});
         break;
       case Kind::kFold:
-        SetDay(w.day, OwnRows(w.day));
+        SetDay(w.day, own);
         break;
       case Kind::kReminder: {
         NoteRecord r = reminders_[static_cast<size_t>(w.slot)];

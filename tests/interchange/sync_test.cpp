@@ -1,0 +1,410 @@
+// pwconvert sync run as a user runs it, between a data folder made by Pwfile and two vdirs
+// written as vdirsyncer writes them: every kind of change on either side carried to the
+// other once, conflicts that keep both texts, what the suite cannot hold kept in the files,
+// cards that keep their UID, a first run that pairs instead of doubling, the lock, the dry
+// run, a damaged status, and runs killed at random moments that the next run finishes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "alarms/alarm_file.h"
+#include "tests/interchange/pwconvert_fixture.h"
+
+namespace pw::testing {
+namespace {
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The files of a folder by name, their DTSTAMP lines (which only say when a file was
+// written) left out.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string text = ReadFile(e.path().string());
+    text = std::regex_replace(text, std::regex("DTSTAMP:[^\r\n]*\r?\n"), "");
+    files[e.path().filename().string()] = text;
+  }
+  return files;
+}
+
+std::string Event(const std::string& uid, const std::string& start, const std::string& summary,
+                  const std::string& description = "", const std::string& more = "") {
+  std::string text =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+      "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART" + start + "\r\nSUMMARY:" + summary + "\r\n";
+  if (!description.empty()) text += "DESCRIPTION:" + description + "\r\n";
+  return text + more + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+std::string VCard(const std::string& uid, const std::string& name, const std::string& more = "") {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + name + "\r\nN:" + name +
+         ";;;;\r\n" + more + "END:VCARD\r\n";
+}
+
+// A data folder, a calendar and an address book vdir, and a private state folder.
+class World {
+ public:
+  World() : suite(tmp.path().string() + "/data") {
+    std::filesystem::create_directories(cal());
+    std::filesystem::create_directories(cards());
+  }
+  std::string cal() const { return tmp.path().string() + "/calendar"; }
+  std::string cards() const { return tmp.path().string() + "/cards"; }
+  std::string state() const { return tmp.path().string() + "/state"; }
+
+  Ran Sync(std::vector<std::string> more = {}) {
+    std::vector<std::string> args{Bin("pwconvert"), "--dir", suite.path(), "sync",
+                                  "--ics-vdir",     cal(),   "--vcf-vdir", cards()};
+    args.insert(args.end(), more.begin(), more.end());
+    return Command(args, tmp.path().string(), "", {{"TZ", "UTC"}, {"XDG_STATE_HOME", state()}});
+  }
+  // A run that must change nothing at all.
+  void Steady() {
+    const auto cal_before = FilesOf(cal()), cards_before = FilesOf(cards());
+    const auto suite_before = suite.Files();
+    const Ran again = Sync();
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(Has(again.out, "sync: 0 added, 0 changed, 0 removed, 0 conflicts")) << again.out;
+    EXPECT_EQ(FilesOf(cal()), cal_before);
+    EXPECT_EQ(FilesOf(cards()), cards_before);
+    EXPECT_EQ(suite.Files(), suite_before);
+  }
+  void Ics(const std::string& name, const std::string& text) {
+    WriteFile(cal() + "/" + name, text);
+  }
+  void Vcf(const std::string& name, const std::string& text) {
+    WriteFile(cards() + "/" + name, text);
+  }
+  std::string IcsText(const std::string& name) { return ReadFile(cal() + "/" + name); }
+  std::string VcfText(const std::string& name) { return ReadFile(cards() + "/" + name); }
+
+  // The record of the day note with this key, or -1.
+  int32_t NoteRecord(const std::string& key) {
+    notes::NoteFiles f;
+    f.OpenNoteFile(suite.File("HAPPOINT.DAT"));
+    f.CountNoteRecords();
+    int32_t found = -1;
+    for (int32_t n = 0; n < f.NoteRecordCount && found < 0; ++n) {
+      f.ReadNoteRecord(n);
+      if (f.NoteBuffer.Heading.Text() == key) found = n;
+    }
+    f.CloseNoteFile();
+    return found;
+  }
+  // Day note editing as the calendar does it: a new note takes a free record.
+  void EditNote(const std::string& key, const Lines& rows) {
+    int32_t n = NoteRecord(key);
+    if (n < 0) n = NoteRecord("");
+    suite.Note(n, key, rows);
+  }
+  void DeleteNote(const std::string& key) { suite.Note(NoteRecord(key), "", {}); }
+
+  TempDir tmp;
+  SuiteFolder suite;
+};
+
+std::string CardText(const Lines& texts) {
+  std::string text;
+  for (int i = 0; i < 16; ++i) text += (i < static_cast<int>(texts.size()) ? texts[i] : "") + "|";
+  return text;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(World&)> before;  // both sides, then a first sync
+  std::function<void(World&)> change;  // on one side, or both
+  std::function<void(World&, const Ran&)> check;
+};
+
+const Case kCases[] = {
+    {"a day note added in the suite becomes a file of ours", [](World&) {},
+     [](World& w) {
+       w.EditNote("7/4/26", {"Dentist at 9", "bring the card"});
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out,
+                       "vdir: added note-20260704@planwick.ics (day note 7/4/26 \"Dentist "
+                       "at 9\")"))
+           << r.out;
+       const std::string ics = w.IcsText("note-20260704@planwick.ics");
+       EXPECT_TRUE(Has(ics, "SUMMARY:Dentist at 9\r\n")) << ics;
+       EXPECT_TRUE(Has(ics, "DESCRIPTION:bring the card\r\n")) << ics;
+       EXPECT_EQ(FilesOf(w.cal()).size(), 1u);
+     }},
+    {"an event added on the phone becomes a day note and keeps its file", [](World&) {},
+     [](World& w) {
+       w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic", "bring food"));
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: added day note 7/4/26 \"Picnic\" from phone-1.ics")) << r.out;
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Picnic", "bring food"}));
+       EXPECT_EQ(FilesOf(w.cal()).size(), 1u);
+     }},
+    {"a note changed in the suite replaces the phone's texts and keeps the rest",
+     [](World& w) {
+       w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic", "bring food",
+                                  "CATEGORIES:FUN\r\nATTENDEE:mailto:a@b.org\r\n"));
+     },
+     [](World& w) {
+       w.EditNote("7/4/26", {"Picnic moved inside", "bring food"});
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "vdir: changed phone-1.ics")) << r.out;
+       const std::string ics = w.IcsText("phone-1.ics");
+       EXPECT_TRUE(Has(ics, "SUMMARY:Picnic moved inside\r\n")) << ics;
+       EXPECT_FALSE(Has(ics, "SUMMARY:Picnic\r\n")) << ics;
+       for (const char* kept : {"UID:phone-1\r\n", "CATEGORIES:FUN\r\n",
+                                "ATTENDEE:mailto:a@b.org\r\n", "DESCRIPTION:bring food\r\n",
+                                "DTSTAMP:20260101T000000Z\r\n", "PRODID:-//Phone//EN\r\n"}) {
+         EXPECT_TRUE(Has(ics, kept)) << kept << " in\n" << ics;
+       }
+     }},
+    {"an event changed on the phone replaces the note's text",
+     [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic")); },
+     [](World& w) {
+       w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Barbecue", "at noon"));
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: changed day note 7/4/26 \"Barbecue\" from phone-1.ics"))
+           << r.out;
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Barbecue", "at noon"}));
+     }},
+    {"a note deleted in the suite removes its file",
+     [](World& w) { w.EditNote("7/4/26", {"Dentist"}); }, [](World& w) { w.DeleteNote("7/4/26"); },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "vdir: removed note-20260704@planwick.ics")) << r.out;
+       EXPECT_TRUE(FilesOf(w.cal()).empty());
+     }},
+    {"an event deleted on the phone frees its note's record",
+     [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic")); },
+     [](World& w) { std::filesystem::remove(w.cal() + "/phone-1.ics"); },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: removed day note 7/4/26 \"Picnic\"")) << r.out;
+       EXPECT_EQ(w.suite.Notes().count("7/4/26"), 0u);
+     }},
+    {"a note changed on both sides keeps both texts on both sides",
+     [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic")); },
+     [](World& w) {
+       w.EditNote("7/4/26", {"Picnic at the lake"});
+       w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic in the park"));
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out,
+                       "conflict: day note 7/4/26 \"Picnic at the lake\" (phone-1.ics) "
+                       "changed on both sides"))
+           << r.out;
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Picnic at the lake", "Picnic in the park"}));
+       const std::string ics = w.IcsText("phone-1.ics");
+       EXPECT_TRUE(Has(ics, "SUMMARY:Picnic at the lake\r\nDESCRIPTION:Picnic in the park\r\n"))
+           << ics;
+     }},
+    {"a timed event on the phone: its time leads the note, a changed time moves it",
+     [](World& w) {
+       w.Ics("phone-1.ics",
+             Event("phone-1", ":20260704T090000", "Dentist", "", "DTEND:20260704T093000\r\n"));
+     },
+     [](World& w) { w.EditNote("7/4/26", {"10:15 Dentist"}); },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "vdir: changed phone-1.ics")) << r.out;
+       const std::string ics = w.IcsText("phone-1.ics");
+       EXPECT_TRUE(Has(ics, "DTSTART:20260704T101500\r\n")) << ics;
+       EXPECT_TRUE(Has(ics, "DTEND:20260704T104500\r\n")) << ics;
+       EXPECT_TRUE(Has(ics, "SUMMARY:Dentist\r\n")) << ics;
+     }},
+    {"several phone events on one day share its note, each text once",
+     [](World& w) { w.Ics("a.ics", Event("a", ";VALUE=DATE:20260704", "Dentist")); },
+     [](World& w) {
+       w.Ics("b.ics", Event("b", ";VALUE=DATE:20260704", "Meeting", "room 4"));
+       w.Ics("c.ics", Event("c", ";VALUE=DATE:20260704", "Call mum"));
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "from b.ics, after the day's note")) << r.out;
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Dentist", "Meeting", "room 4", "Call mum"}));
+       // The day's own file does not take the others' texts.
+       EXPECT_FALSE(Has(w.IcsText("a.ics"), "Meeting"));
+       EXPECT_EQ(FilesOf(w.cal()).size(), 3u);
+       w.Steady();
+       // One of them removed on the phone takes its rows out of the note.
+       std::filesystem::remove(w.cal() + "/b.ics");
+       const Ran again = w.Sync();
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Dentist", "Call mum"})) << again.out;
+       // Changed on the phone, its rows are replaced.
+       w.Ics("c.ics", Event("c", ";VALUE=DATE:20260704", "Call dad"));
+       w.Sync();
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Dentist", "Call dad"}));
+     }},
+    {"an event moved to another day on the phone moves its note",
+     [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic")); },
+     [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260711", "Picnic")); },
+     [](World& w, const Ran&) {
+       const auto notes = w.suite.Notes();
+       EXPECT_EQ(notes.count("7/4/26"), 0u);
+       EXPECT_EQ(notes.at("7/11/26"), Lines{"Picnic"});
+       EXPECT_EQ(FilesOf(w.cal()).size(), 1u);
+     }},
+    {"a reminder added in the suite, then changed on the phone",
+     [](World& w) { w.suite.Reminder(2, "12/25 - Christmas", {"Tree"}); },
+     [](World& w) {
+       std::string ics = w.IcsText("reminder-3-1225@planwick.ics");
+       ics = std::regex_replace(ics, std::regex("SUMMARY:Christmas"), "SUMMARY:Xmas");
+       w.Ics("reminder-3-1225@planwick.ics", ics);
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: changed reminder 3 \"12/25 - Xmas\"")) << r.out;
+       EXPECT_EQ(w.suite.Reminders().count("12/25 - Xmas"), 1u);
+     }},
+    {"an alarm added in the suite, then removed on the phone",
+     [](World& w) {
+       alarms::AlarmTables t;
+       t.AlarmTimes[1] = {9, 30};
+       t.AlarmDates[1] = {7, 4, 26};
+       t.AlarmNotes[1] = "CALL BANK";
+       w.suite.Alarms(t);
+     },
+     [](World& w) {
+       ASSERT_TRUE(std::filesystem::remove(w.cal() + "/alarm-2-20260704T0930@planwick.ics"));
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: removed alarm 2 7/4/26 9:30 \"CALL BANK\"")) << r.out;
+       const alarms::AlarmTables t = alarms::ParseAlarms(ReadFile(w.suite.File("alarm.dat")));
+       EXPECT_EQ(t.AlarmDates[1].Month, 0);
+       EXPECT_EQ(t.AlarmNotes[1], "");
+     }},
+    {"a card added in the suite becomes a file of ours", [](World&) {},
+     [](World& w) {
+       w.suite.Card(0, {"ACME", "John Smith", "Boss", "555-1234"});
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "vdir: added card-1-")) << r.out;
+       ASSERT_EQ(FilesOf(w.cards()).size(), 1u);
+       EXPECT_TRUE(Has(FilesOf(w.cards()).begin()->second, "FN:John Smith\r\n"));
+     }},
+    {"a contact added on the phone becomes a card and keeps its file", [](World&) {},
+     [](World& w) { w.Vcf("p-1.vcf", VCard("p-1", "Jane Doe", "TEL;TYPE=WORK:555-1\r\n")); },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: added card 1 \"Jane Doe, 555-1\" from p-1.vcf")) << r.out;
+       EXPECT_EQ(w.suite.Cards(),
+                 std::multiset<std::string>{CardText({"", "Jane Doe", "", "555-1"})});
+       EXPECT_EQ(FilesOf(w.cards()).size(), 1u);
+     }},
+    {"a card changed in the suite keeps the contact's e-mail and UID",
+     [](World& w) {
+       w.Vcf("p-1.vcf",
+             VCard("p-1", "Jane Doe",
+                   "EMAIL:jane@example.org\r\nTEL;TYPE=CELL:555-7\r\nX-PHONE-OWN:yes\r\n"));
+     },
+     [](World& w) {
+       w.suite.Card(0, {"Doe & Co", "Jane Doe", "", "555-7"});
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "vdir: changed p-1.vcf (card 1 \"Doe & Co, Jane Doe\")")) << r.out;
+       const std::string vcf = w.VcfText("p-1.vcf");
+       for (const char* kept :
+            {"UID:p-1\r\n", "EMAIL:jane@example.org\r\n", "TEL;TYPE=CELL:555-7\r\n",
+             "X-PHONE-OWN:yes\r\n", "FN:Jane Doe\r\n", "ORG:Doe & Co\r\n"}) {
+         EXPECT_TRUE(Has(vcf, kept)) << kept << " in\n" << vcf;
+       }
+     }},
+    {"a contact changed on the phone changes its own card",
+     [](World& w) {
+       w.suite.Card(0, {"ACME", "John Smith"});
+       w.suite.Card(1, {"Other", "Card"});
+     },
+     [](World& w) {
+       const auto files = FilesOf(w.cards());
+       for (const auto& [name, text] : files) {
+         if (Has(text, "John Smith")) {
+           w.Vcf(name, std::regex_replace(text, std::regex("John Smith"), "John Smythe"));
+         }
+       }
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: changed card 1 \"ACME, John Smythe\"")) << r.out;
+       EXPECT_EQ(w.suite.Cards(), (std::multiset<std::string>{CardText({"ACME", "John Smythe"}),
+                                                              CardText({"Other", "Card"})}));
+     }},
+    {"a card deleted in the suite removes its file",
+     [](World& w) {
+       w.suite.Card(0, {"ACME", "John Smith"});
+     },
+     [](World& w) { w.suite.Card(0, {}); },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "vdir: removed card-1-")) << r.out;
+       EXPECT_TRUE(FilesOf(w.cards()).empty());
+     }},
+    {"a contact deleted on the phone blanks its card",
+     [](World& w) { w.Vcf("p-1.vcf", VCard("p-1", "Jane Doe")); },
+     [](World& w) { std::filesystem::remove(w.cards() + "/p-1.vcf"); },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "suite: removed card 1 \"Jane Doe\", as p-1.vcf was removed"))
+           << r.out;
+       EXPECT_TRUE(w.suite.Cards().empty());
+     }},
+    {"a card changed on both sides: the suite's stays, the phone's becomes a card of its own",
+     [](World& w) { w.Vcf("p-1.vcf", VCard("p-1", "Jane Doe", "EMAIL:jane@example.org\r\n")); },
+     [](World& w) {
+       w.suite.Card(0, {"", "Jane Doe-Smith"});
+       w.Vcf("p-1.vcf", VCard("p-1", "Jane Roe", "EMAIL:jane@example.org\r\n"));
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out,
+                       "conflict: card 1 \"Jane Doe-Smith\" (p-1.vcf) changed on both "
+                       "sides"))
+           << r.out;
+       EXPECT_EQ(w.suite.Cards(), (std::multiset<std::string>{CardText({"", "Jane Doe-Smith"}),
+                                                              CardText({"", "Jane Roe"})}));
+       const auto files = FilesOf(w.cards());
+       ASSERT_EQ(files.size(), 2u);
+       EXPECT_TRUE(Has(files.at("p-1.vcf"), "FN:Jane Doe-Smith\r\n"));
+       for (const auto& [name, text] : files) EXPECT_TRUE(Has(text, "EMAIL:jane@example.org"));
+     }},
+    {"a card renamed and moved to another record keeps its UID",
+     [](World& w) { w.Vcf("p-1.vcf", VCard("p-1", "Jane Doe", "EMAIL:jane@example.org\r\n")); },
+     [](World& w) {
+       // Move copies the card; the user then deletes the source.
+       w.suite.Card(1, {"", "Jane Doe"});
+       w.suite.Card(0, {});
+     },
+     [](World& w, const Ran& r) {
+       EXPECT_TRUE(Has(r.out, "sync: 0 added, 0 changed, 0 removed")) << r.out;
+       EXPECT_EQ(FilesOf(w.cards()).size(), 1u);
+       // A later rename on record 2 goes to the same file.
+       w.suite.Card(1, {"", "Jane Roe"});
+       const Ran again = w.Sync();
+       EXPECT_TRUE(Has(again.out, "vdir: changed p-1.vcf (card 2 \"Jane Roe\")")) << again.out;
+       EXPECT_TRUE(Has(w.VcfText("p-1.vcf"), "EMAIL:jane@example.org"));
+     }},
+};
+
+class SyncCase : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(SyncCase, CarriedOverOnceAndThenSteady) {
+  const Case& c = kCases[GetParam()];
+  SCOPED_TRACE(c.name);
+  World w;
+  c.before(w);
+  const Ran first = w.Sync();
+  ASSERT_EQ(first.code, 0) << first.err;
+  c.change(w);
+  const Ran run = w.Sync();
+  ASSERT_EQ(run.code, 0) << run.err << run.out;
+  c.check(w, run);
+  w.Steady();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SyncCase, ::testing::Range<size_t>(0, std::size(kCases)));
+
+}  // namespace
+}  // namespace pw::testing
