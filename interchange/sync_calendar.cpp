@@ -37,7 +37,9 @@ using Rows = std::vector<std::string>;
 constexpr std::string_view kExtension = ".ics";
 constexpr std::string_view kDeletedReminder = "                              ";
 
-enum class Kind { kNote, kFold, kReminder, kAlarm };
+// A twin is a further file that holds just what the day's own file holds (a copy the phone
+// made of it): it gets the suite's changes too, and its removal leaves the note alone.
+enum class Kind { kNote, kFold, kTwin, kReminder, kAlarm };
 
 std::string DayOf(const Date& d) {
   char text[16];
@@ -334,6 +336,7 @@ class CalendarPlanner {
   std::optional<uint64_t> SuiteHash(const Work& w) {
     switch (w.kind) {
       case Kind::kNote:
+      case Kind::kTwin:
         if (days_.count(w.day) == 0) return std::nullopt;
         return NoteHash(w.day, OwnRows(w.day));
       case Kind::kFold: {
@@ -399,6 +402,7 @@ class CalendarPlanner {
     switch (f.kind) {
       case Kind::kNote:
       case Kind::kFold:
+      case Kind::kTwin:
         return DayLabel(f.day, f.rows);
       case Kind::kReminder:
         return ReminderLabel(w.slot, f.reminder);
@@ -410,6 +414,7 @@ class CalendarPlanner {
   std::string Label(const Work& w) {
     switch (w.kind) {
       case Kind::kNote:
+      case Kind::kTwin:
         return DayLabel(w.day, OwnRows(w.day));
       case Kind::kFold:
         return DayLabel(w.day, w.block) + " (a further event of the day)";
@@ -431,9 +436,9 @@ class CalendarPlanner {
       const size_t space = e.place.find(' ');
       const std::string what = e.place.substr(0, space);
       const std::string where = space == std::string::npos ? "" : e.place.substr(space + 1);
-      if (what == "note" || what == "fold") {
+      if (what == "note" || what == "fold" || what == "twin") {
         if (!ParseDay(where)) continue;
-        w.kind = what == "note" ? Kind::kNote : Kind::kFold;
+        w.kind = what == "note" ? Kind::kNote : what == "fold" ? Kind::kFold : Kind::kTwin;
         w.day = where;
         w.block = SplitRows(e.block);
         if (w.kind == Kind::kNote && HasPrimary(w.day)) continue;
@@ -500,7 +505,8 @@ class CalendarPlanner {
         w.day = read.day;
         if (days_.count(read.day) != 0) {
           const Rows own = OwnRows(read.day);
-          if (!HasPrimary(read.day) && own == Normal(read.rows)) {
+          if (own == Normal(read.rows)) {
+            if (HasPrimary(read.day)) w.kind = Kind::kTwin;
             paired = true;
           } else if (!read.rows.empty() && Holds(own, read.rows)) {
             w.kind = Kind::kFold;
@@ -569,8 +575,9 @@ class CalendarPlanner {
     EventTexts t = TextsOf(file);
     switch (w.kind) {
       case Kind::kNote:
-      case Kind::kFold: {
-        Rows rows = w.kind == Kind::kNote ? OwnRows(w.day) : w.block;
+      case Kind::kFold:
+      case Kind::kTwin: {
+        Rows rows = w.kind != Kind::kFold ? OwnRows(w.day) : w.block;
         std::string first = rows.empty() ? std::string() : rows.front();
         rows.erase(rows.begin(), rows.begin() + (rows.empty() ? 0 : 1));
         // A timed event's note begins with its time.
@@ -638,8 +645,9 @@ class CalendarPlanner {
     e.uid = uid;
     switch (w.kind) {
       case Kind::kNote:
-      case Kind::kFold: {
-        Rows rows = w.kind == Kind::kNote ? OwnRows(w.day) : w.block;
+      case Kind::kFold:
+      case Kind::kTwin: {
+        Rows rows = w.kind != Kind::kFold ? OwnRows(w.day) : w.block;
         e.date = *ParseDay(w.day);
         if (!rows.empty()) {
           e.summary = ToUtf8(Trim(rows.front()));
@@ -677,6 +685,7 @@ class CalendarPlanner {
     const std::string& name = w.entry.file;
     switch (w.kind) {
       case Kind::kNote:
+      case Kind::kTwin:
         SetDay(w.day, f.rows);
         log_.Change("suite", "changed", DayLabel(w.day, f.rows) + " from " + name);
         break;
@@ -715,6 +724,14 @@ class CalendarPlanner {
       case Kind::kFold:
         SetDay(w.day, own);
         break;
+      case Kind::kTwin:
+        // The note stays while its own file holds it.
+        if (!HasPrimary(w.day)) SetDay(w.day, {});
+        if (HasPrimary(w.day)) {
+          log_.Unchanged();
+          return;
+        }
+        break;
       case Kind::kReminder: {
         NoteRecord r = reminders_[static_cast<size_t>(w.slot)];
         r.Heading.SetText(kDeletedReminder);
@@ -731,7 +748,7 @@ class CalendarPlanner {
 
   // Whether the file's item now belongs at another place than the entry's.
   static bool Elsewhere(const Work& w, const FileEvent& f) {
-    if (w.kind == Kind::kNote || w.kind == Kind::kFold) {
+    if (w.kind == Kind::kNote || w.kind == Kind::kFold || w.kind == Kind::kTwin) {
       return f.kind != Kind::kNote || f.day != w.day;
     }
     return f.kind != w.kind;
@@ -770,7 +787,9 @@ class CalendarPlanner {
     } else if (s == State::kChanged && v == State::kGone) {
       // Changed here after its removal on the phone: made again, under its UID.
       w.alive = false;
-      if (w.kind != Kind::kFold) again_[PlaceOf(w)] = {w.entry.file, w.entry.uid};
+      if (w.kind != Kind::kFold && w.kind != Kind::kTwin) {
+        again_[PlaceOf(w)] = {w.entry.file, w.entry.uid};
+      }
     } else {
       w.alive = false;
     }
@@ -797,7 +816,7 @@ class CalendarPlanner {
                     "as an item of its own");
       return;
     }
-    if (w.kind == Kind::kNote) {
+    if (w.kind == Kind::kNote || w.kind == Kind::kTwin) {
       // The suite's text stays; the file's is added after it unless the note holds it.
       Rows own = OwnRows(w.day);
       if (!Holds(own, f.rows)) {
@@ -830,6 +849,8 @@ class CalendarPlanner {
         return "note " + w.day;
       case Kind::kFold:
         return "fold " + w.day;
+      case Kind::kTwin:
+        return "twin " + w.day;
       case Kind::kReminder:
         return "reminder " + std::to_string(w.slot + 1);
       case Kind::kAlarm:
@@ -962,6 +983,7 @@ class CalendarPlanner {
     switch (w.kind) {
       case Kind::kNote:
       case Kind::kFold:
+      case Kind::kTwin:
         std::snprintf(text, sizeof text, "note-%s", w.day.c_str());
         break;
       case Kind::kReminder: {

@@ -32,6 +32,7 @@ std::map<std::string, std::string> FilesOf(const std::string& folder) {
   std::map<std::string, std::string> files;
   if (!std::filesystem::exists(folder)) return files;
   for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    if (e.path().filename().string()[0] == '.') continue;
     std::string text = ReadFile(e.path().string());
     text = std::regex_replace(text, std::regex("DTSTAMP:[^\r\n]*\r?\n"), "");
     files[e.path().filename().string()] = text;
@@ -405,6 +406,104 @@ TEST_P(SyncCase, CarriedOverOnceAndThenSteady) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SyncCase, ::testing::Range<size_t>(0, std::size(kCases)));
+
+// A little of everything on the suite's side.
+void Fill(World& w) {
+  w.suite.Note(0, "7/4/26", {"Dentist at 9", "  bring the card"});
+  w.suite.Note(1, "12/25/26", {"Christmas"});
+  w.suite.Reminder(0, "12/25 - Christmas", {"Tree"});
+  alarms::AlarmTables t;
+  t.AlarmTimes[0] = {9, 30};
+  t.AlarmDates[0] = {7, 4, 26};
+  t.AlarmNotes[0] = "CALL BANK";
+  w.suite.Alarms(t);
+  w.suite.Card(0, {"ACME, Inc.", "John Smith", "Boss", "555-1234", "", "1 Main St", "Springfield",
+                   "IL", "62701", "first line"});
+  w.suite.Card(1, {"Solo"});
+}
+
+TEST(Sync, AFirstRunOverAnExportPairsEveryItemAndALostStatusIsRebuiltTheSameWay) {
+  World w;
+  Fill(w);
+  // The vdirs as the export of the old recipe left them, and a copy of a note the phone made.
+  const Ran exported = Command(
+      {Bin("pwconvert"), "export", "--ics-vdir", w.cal(), "--vcf-vdir", w.cards()}, w.suite.path());
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  w.Ics("phone.ics", Event("phone", ";VALUE=DATE:20261225", "Christmas"));
+  const auto cal = FilesOf(w.cal()), cards = FilesOf(w.cards());
+  const auto suite = w.suite.Files();
+  const Ran first = w.Sync();
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_TRUE(Has(first.out,
+                  "sync: 0 added, 0 changed, 0 removed, 0 conflicts, 0 skipped, 7 "
+                  "unchanged"))
+      << first.out;
+  EXPECT_EQ(FilesOf(w.cal()), cal);
+  EXPECT_EQ(FilesOf(w.cards()), cards);
+  EXPECT_EQ(w.suite.Files(), suite);
+  w.Steady();
+
+  // A damaged status is said to be so, and the items are paired again: nothing doubles.
+  for (const auto& e : std::filesystem::recursive_directory_iterator(w.state())) {
+    if (e.is_regular_file()) {
+      std::string text = ReadFile(e.path().string());
+      WriteFile(e.path().string(), text.substr(0, text.size() / 2));
+    }
+  }
+  const Ran damaged = w.Sync();
+  ASSERT_EQ(damaged.code, 0) << damaged.err;
+  EXPECT_TRUE(Has(damaged.out, "cannot be read; the items of both sides are paired by their texts"))
+      << damaged.out;
+  EXPECT_TRUE(Has(damaged.out, "sync: 0 added, 0 changed, 0 removed, 0 conflicts")) << damaged.out;
+  EXPECT_EQ(FilesOf(w.cal()), cal);
+  EXPECT_EQ(FilesOf(w.cards()), cards);
+  EXPECT_EQ(w.suite.Files(), suite);
+  w.Steady();
+}
+
+TEST(Sync, AFolderHeldByAnotherProgramIsLeftAloneWithExitCode75) {
+  World w;
+  w.suite.Card(0, {"ACME", "John Smith"});
+  w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic"));
+  const auto cal = FilesOf(w.cal());
+  const auto suite = w.suite.Files();
+  const int folder = open(w.suite.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+  const Ran held = w.Sync();
+  close(folder);
+  EXPECT_EQ(held.code, 75);
+  EXPECT_EQ(held.err, "pwconvert: Planwick is already open in this folder (" + w.suite.path() +
+                          "); nothing was synced, try again later.\n");
+  EXPECT_EQ(held.out, "");
+  EXPECT_EQ(FilesOf(w.cal()), cal);
+  EXPECT_TRUE(FilesOf(w.cards()).empty());
+  EXPECT_EQ(w.suite.Files(), suite);
+  EXPECT_FALSE(std::filesystem::exists(w.state()));
+}
+
+TEST(Sync, ADryRunPrintsThePlanAndWritesNothing) {
+  World w;
+  w.suite.Card(0, {"ACME", "John Smith"});
+  w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic"));
+  const auto cal = FilesOf(w.cal());
+  const auto suite = w.suite.Files();
+  const Ran dry = w.Sync({"--dry-run"});
+  ASSERT_EQ(dry.code, 0) << dry.err;
+  EXPECT_TRUE(Has(dry.out, "suite: added day note 7/4/26 \"Picnic\" from phone-1.ics\n"))
+      << dry.out;
+  EXPECT_TRUE(Has(dry.out, "vdir: added card-1-")) << dry.out;
+  EXPECT_TRUE(Has(dry.out,
+                  "sync: 2 added, 0 changed, 0 removed, 0 conflicts, 0 skipped, 0 "
+                  "unchanged; dry run, nothing written\n"))
+      << dry.out;
+  EXPECT_EQ(FilesOf(w.cal()), cal);
+  EXPECT_TRUE(FilesOf(w.cards()).empty());
+  EXPECT_EQ(w.suite.Files(), suite);
+  EXPECT_FALSE(std::filesystem::exists(w.state()));
+  // The real run does what the dry run said.
+  const Ran real = w.Sync();
+  EXPECT_EQ(real.out.substr(0, real.out.rfind("sync:")), dry.out.substr(0, dry.out.rfind("sync:")));
+}
 
 }  // namespace
 }  // namespace pw::testing
