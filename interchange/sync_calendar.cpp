@@ -469,6 +469,17 @@ class CalendarPlanner {
     for (const Work& w : work_) taken_files_.insert(w.entry.file);
   }
 
+  // Whether the status as read gives the slot to an item: a new item passes over it, so that
+  // a run cut short and done again puts every new item where the first attempt put it.
+  bool InStatus(Kind kind, int slot) const {
+    const std::string place =
+        (kind == Kind::kReminder ? "reminder " : "alarm ") + std::to_string(slot + 1);
+    for (const StatusEntry& e : side_.status.entries) {
+      if (e.place == place) return true;
+    }
+    return false;
+  }
+
   bool Taken(Kind kind, int slot) const {
     for (const Work& w : work_) {
       if (w.alive && w.kind == kind && w.slot == slot) return true;
@@ -899,8 +910,8 @@ class CalendarPlanner {
         std::optional<int> free;
         for (int k = 0; k < static_cast<int>(reminders_.size()) && !free; ++k) {
           const NoteRecord& r = reminders_[static_cast<size_t>(k)];
-          if (!Taken(Kind::kReminder, k) && Trim(r.Heading.Text()).empty() &&
-              BodyRows(Body(r.Body), kReminderRow).empty()) {
+          if (!Taken(Kind::kReminder, k) && !InStatus(Kind::kReminder, k) &&
+              Trim(r.Heading.Text()).empty() && BodyRows(Body(r.Body), kReminderRow).empty()) {
             free = k;
           }
         }
@@ -915,8 +926,9 @@ class CalendarPlanner {
         std::optional<int> free;
         for (int k = 0; k < alarms::kAlarmCount && !free; ++k) {
           const AlarmSetting a = AlarmAt(k);
-          if (!Taken(Kind::kAlarm, k) && a.date.Month == 0 && a.date.Day == 0 && a.date.Year == 0 &&
-              a.time.Hour == 0 && a.time.Minutes == 0 && Trim(a.note).empty()) {
+          if (!Taken(Kind::kAlarm, k) && !InStatus(Kind::kAlarm, k) && a.date.Month == 0 &&
+              a.date.Day == 0 && a.date.Year == 0 && a.time.Hour == 0 && a.time.Minutes == 0 &&
+              Trim(a.note).empty()) {
             free = k;
           }
         }

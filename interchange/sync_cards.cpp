@@ -6,6 +6,7 @@
 // card whose texts left its record and stand, unchanged, on a record no other card of the
 // status holds has moved there. Move copies, so the source usually stays until the user
 // deletes it; until then the copy is a new card.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -107,6 +108,7 @@ class CardPlanner {
     for (const StatusEntry& e : side_.status.entries) {
       if (e.place.rfind("card ", 0) != 0) continue;
       const int32_t record = std::atoi(e.place.c_str() + 5) - 1;
+      status_records_.insert(record);
       if (record < 0 || !taken_files_.insert(e.file).second) continue;
       Work w;
       w.entry = e;
@@ -231,10 +233,14 @@ class CardPlanner {
   }
 
   // A record for a new card: the first blank one, as Add takes it, then one after the last.
+  // A record the status still gives to a card is passed over, so that a run cut short and
+  // done again finds every new card where the first attempt put it.
   int32_t FreeRecord() {
     while (next_blank_ < blanks_.size()) {
       const int32_t n = blanks_[next_blank_++];
-      if (changes_.cards.count(n) == 0 && now_.count(n) == 0) return n;
+      if (changes_.cards.count(n) == 0 && now_.count(n) == 0 && status_records_.count(n) == 0) {
+        return n;
+      }
     }
     return next_record_++;
   }
@@ -335,9 +341,22 @@ class CardPlanner {
     const uint64_t hash = HashOf(text);
     Write(name, std::move(text));
     std::string kept = "the suite's stays";
-    if (!SuiteHolds(w.file.hash)) {
-      const int32_t n = FreeRecord();
-      SetCard(n, w.file.card);
+    // A card of the phone's texts that no file holds yet is this one's copy, made by a run
+    // that was cut short: it takes the copy's file now.
+    std::optional<int32_t> copy_record;
+    for (const auto& [n, h] : hash_now_) {
+      if (h == w.file.hash && claimed_.count(n) == 0) {
+        copy_record = n;
+        break;
+      }
+    }
+    if (copy_record || !SuiteHolds(w.file.hash)) {
+      const int32_t n = copy_record ? *copy_record : FreeRecord();
+      if (copy_record) {
+        claimed_.insert(n);
+      } else {
+        SetCard(n, w.file.card);
+      }
       const std::string uid = side_.FreshUid(CardUid(n, w.file.card), kExtension);
       const std::string file = uid + std::string(kExtension);
       std::string copy = WithUid(side_.files.at(name).text, uid);
@@ -395,6 +414,7 @@ class CardPlanner {
   std::vector<Work> work_;
   std::set<std::string> taken_files_;
   std::set<int32_t> claimed_;
+  std::set<int32_t> status_records_;  // the records of the status as read
   std::vector<std::pair<std::string, FileCard>> new_files_;
 };
 

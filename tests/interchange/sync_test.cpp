@@ -14,6 +14,7 @@
 #include <functional>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "alarms/alarm_file.h"
@@ -503,6 +504,167 @@ TEST(Sync, ADryRunPrintsThePlanAndWritesNothing) {
   // The real run does what the dry run said.
   const Ran real = w.Sync();
   EXPECT_EQ(real.out.substr(0, real.out.rfind("sync:")), dry.out.substr(0, dry.out.rfind("sync:")));
+}
+
+}  // namespace
+}  // namespace pw::testing
+
+namespace pw::testing {
+namespace {
+
+// Everything a sync leaves: the suite's texts and both vdirs.
+struct Outcome {
+  std::map<std::string, Lines> notes, reminders;
+  std::multiset<std::string> cards;
+  std::map<std::string, std::string> cal, vcf;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome OutcomeOf(World& w) {
+  return {w.suite.Notes(), w.suite.Reminders(), w.suite.Cards(), FilesOf(w.cal()),
+          FilesOf(w.cards())};
+}
+
+std::string Day(int k) {
+  return "3/" + std::to_string(k + 1) + "/26";
+}
+std::string DayStart(int k) {
+  char text[32];
+  std::snprintf(text, sizeof text, ";VALUE=DATE:202603%02d", k + 1);
+  return text;
+}
+
+// Both sides after a first sync, then changed on both: edits, removals, additions, a further
+// event on a day that has its note, and a note and a card changed on both sides.
+void Scenario(World& w) {
+  for (int k = 0; k < 12; ++k) w.suite.Note(k, Day(k), {"Note " + std::to_string(k), "more"});
+  for (int k = 0; k < 12; ++k) {
+    w.suite.Card(k, {"Firm " + std::to_string(k), "Person " + std::to_string(k), "", "555"});
+  }
+  for (int k = 0; k < 6; ++k) {
+    w.Ics("ph-" + std::to_string(k) + ".ics",
+          Event("ph-" + std::to_string(k), DayStart(20 + k), "Phone " + std::to_string(k)));
+    w.Vcf("pc-" + std::to_string(k) + ".vcf",
+          VCard("pc-" + std::to_string(k), "Contact " + std::to_string(k),
+                "EMAIL:c" + std::to_string(k) + "@example.org\r\n"));
+  }
+  const Ran first = w.Sync();
+  ASSERT_EQ(first.code, 0) << first.err;
+
+  for (int k = 0; k < 3; ++k) w.EditNote(Day(k), {"Changed note " + std::to_string(k)});
+  w.DeleteNote(Day(3));
+  w.DeleteNote(Day(4));
+  w.EditNote("4/1/26", {"New in the suite"});
+  w.EditNote(Day(5), {"Note 5 in the suite"});
+  for (int k = 0; k < 3; ++k) w.suite.Card(k, {"Firm " + std::to_string(k), "Renamed"});
+  w.suite.Card(3, {});
+  // The phone's contacts took records 13 to 18.
+  w.suite.Card(18, {"New firm", "New person"});
+  w.suite.Card(19, {"Another firm"});
+  w.Ics("ph-0.ics", Event("ph-0", DayStart(20), "Phone 0 changed", "with a line"));
+  w.Ics("ph-1.ics", Event("ph-1", DayStart(21), "Phone 1 changed"));
+  std::filesystem::remove(w.cal() + "/ph-2.ics");
+  w.Ics("new-1.ics", Event("new-1", ";VALUE=DATE:20260410", "New on the phone"));
+  w.Ics("new-2.ics", Event("new-2", DayStart(6), "Also on day 6"));
+  w.Ics("new-3.ics", Event("new-3", ";VALUE=DATE:20260412", "Yearly", "", "RRULE:FREQ=YEARLY\r\n"));
+  for (const auto& [name, text] : FilesOf(w.cal())) {
+    if (Has(text, "SUMMARY:Note 5"))
+      w.Ics(name, std::regex_replace(text, std::regex("Note 5"), "Note 5 on the phone"));
+  }
+  w.Vcf("pc-0.vcf", VCard("pc-0", "Contact 0 changed", "EMAIL:c0@example.org\r\n"));
+  std::filesystem::remove(w.cards() + "/pc-1.vcf");
+  w.Vcf("pn-1.vcf", VCard("pn-1", "New contact"));
+  w.Vcf("pn-2.vcf", VCard("pn-2", "Second new contact", "TEL:555-2\r\n"));
+  w.suite.Card(5, {"Firm 5", "Person 5 in the suite", "", "555"});
+  for (const auto& [name, text] : FilesOf(w.cards())) {
+    if (Has(text, "FN:Person 5\r")) {
+      w.Vcf(name, std::regex_replace(text, std::regex("Person 5"), "Person 5 on the phone"));
+    }
+  }
+}
+
+// A copy of the three folders and the status, put back in place before each run (the status
+// is kept by the folders' full paths).
+void Save(World& w, const std::string& to) {
+  std::filesystem::remove_all(to);
+  std::filesystem::create_directories(to);
+  for (const char* part : {"data", "calendar", "cards", "state"}) {
+    std::filesystem::copy(w.tmp.path() / part, to + "/" + part,
+                          std::filesystem::copy_options::recursive);
+  }
+}
+void Restore(World& w, const std::string& from) {
+  for (const char* part : {"data", "calendar", "cards", "state"}) {
+    std::filesystem::remove_all(w.tmp.path() / part);
+    std::filesystem::copy(from + "/" + part, w.tmp.path() / part,
+                          std::filesystem::copy_options::recursive);
+  }
+}
+
+// Starts a sync and kills it after `delay`; true when it was still running then.
+bool KilledAfter(World& w, std::chrono::microseconds delay) {
+  std::vector<std::string> argv{Bin("pwconvert"), "--dir", w.suite.path(), "sync",
+                                "--ics-vdir",     w.cal(), "--vcf-vdir",   w.cards()};
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) vars.emplace_back(*e);
+  vars.push_back("TZ=UTC");
+  vars.push_back("XDG_STATE_HOME=" + w.state());
+  std::vector<char*> args, envp;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) return false;
+  posix_spawn_file_actions_destroy(&actions);
+  std::this_thread::sleep_for(delay);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+TEST(SyncKilled, ARunKilledAtAnyMomentIsFinishedByTheNextOneNothingLostOrDoubled) {
+  World w;
+  Scenario(w);
+  const std::string base = w.tmp.path().string() + "/base";
+  Save(w, base);
+
+  const auto start = std::chrono::steady_clock::now();
+  const Ran whole = w.Sync();
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(whole.code, 0) << whole.err;
+  ASSERT_TRUE(Has(whole.out, "conflict: day note 3/6/26")) << whole.out;
+  ASSERT_TRUE(Has(whole.out, "conflict: card 6")) << whole.out;
+  const Outcome expected = OutcomeOf(w);
+  w.Steady();
+
+  std::mt19937 random(18);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took);
+  std::uniform_int_distribution<int64_t> moment(0, span.count());
+  int cut_short = 0;
+  for (int run = 0; run < 50; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    Restore(w, base);
+    cut_short += KilledAfter(w, std::chrono::microseconds(moment(random)));
+    const Ran finish = w.Sync();
+    ASSERT_EQ(finish.code, 0) << finish.err;
+    const Outcome got = OutcomeOf(w);
+    EXPECT_EQ(got.notes, expected.notes) << finish.out;
+    EXPECT_EQ(got.reminders, expected.reminders);
+    EXPECT_EQ(got.cards, expected.cards) << finish.out;
+    EXPECT_EQ(got.cal, expected.cal) << finish.out;
+    EXPECT_EQ(got.vcf, expected.vcf) << finish.out;
+    if (!(got == expected)) break;
+    if (run % 10 == 0) w.Steady();
+  }
+  // Most runs were cut short; one that had ended already only shows the next run steady.
+  EXPECT_GT(cut_short, 25);
+  std::cerr << "DEBUG took " << span.count() << " cut " << cut_short << "\n";
 }
 
 }  // namespace
