@@ -664,7 +664,6 @@ TEST(SyncKilled, ARunKilledAtAnyMomentIsFinishedByTheNextOneNothingLostOrDoubled
   }
   // Most runs were cut short; one that had ended already only shows the next run steady.
   EXPECT_GT(cut_short, 25);
-  std::cerr << "DEBUG took " << span.count() << " cut " << cut_short << "\n";
 }
 
 }  // namespace
