@@ -124,7 +124,7 @@ TEST(HostileInput, EachIsRefusedOrPassedOverInBoundedTimeAndNothingIsWritten) {
     const Ran ran = Bounded({"import", input}, suite.path());
     EXPECT_EQ(ran.code, c.code) << ran.err;
     EXPECT_TRUE(Has(ran.err + ran.out, c.message)) << ran.err << ran.out;
-    EXPECT_EQ(suite.Files(), before);
+    EXPECT_TRUE(suite.Files() == before) << "the data folder changed";
   }
 }
 
