@@ -20,9 +20,10 @@ struct ComponentFree {
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
 // What libical is given of outside text is bounded, so that no calendar costs more than a
-// bounded time and memory: each component inside a calendar is read on its own, and with the
-// calendar's time zones, whose lines together are bounded as one component's are. libical
-// takes some hundred bytes a line and time growing with the square of a line's length.
+// bounded time and memory: each component inside a calendar is read on its own, and the
+// calendar's time zones, kept while its components are read, are bounded together as one
+// component is. libical takes some hundred bytes a line and time growing with the square of a
+// line's length.
 constexpr size_t kMaxComponentLines = 10000;
 constexpr size_t kMaxLineBytes = 64 * 1024;
 
@@ -227,23 +228,6 @@ InItem ItemOf(icalcomponent* c, const Child& child, CalendarZones& zones) {
   return item;
 }
 
-// A component given to the calendar for as long as it is read, so that its times find the
-// calendar's zones.
-class Lent {
- public:
-  Lent(icalcomponent* calendar, Component c) : calendar_(calendar), c_(std::move(c)) {
-    icalcomponent_add_component(calendar_, c_.get());
-  }
-  ~Lent() { icalcomponent_remove_component(calendar_, c_.get()); }
-  Lent(const Lent&) = delete;
-  Lent& operator=(const Lent&) = delete;
-  icalcomponent* get() const { return c_.get(); }
-
- private:
-  icalcomponent* calendar_;
-  Component c_;
-};
-
 }  // namespace
 
 std::vector<InItem> ReadCalendar(std::string_view text) {
@@ -264,14 +248,9 @@ std::vector<InItem> ReadCalendar(std::string_view text) {
     CalendarZones zones(calendar.get(), std::move(zone_lines));
     for (const Child& child : block.children) {
       if (child.name == "VTIMEZONE") continue;
-      Component c = Parse(text, child);
-      // A zone where another component was named stays out of the calendar's zones.
-      if (icalcomponent_isa(c.get()) == ICAL_VTIMEZONE_COMPONENT) {
-        items.push_back(ItemOf(c.get(), child, zones));
-        continue;
-      }
-      const Lent lent(calendar.get(), std::move(c));
-      items.push_back(ItemOf(lent.get(), child, zones));
+      // Read apart from the calendar: its times find the calendar's zones through `zones`.
+      const Component c = Parse(text, child);
+      items.push_back(ItemOf(c.get(), child, zones));
     }
   }
   return items;

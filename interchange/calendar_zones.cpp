@@ -59,9 +59,10 @@ bool RuleNames(const icalrecurrencetype& rule, int year, int month, int day) {
 // which libical might repeat for a long time, and for one that never comes.
 long RuleChanges(const icalrecurrencetype& rule, icaltimetype start, int last_year, int line) {
   if (rule.freq != ICAL_YEARLY_RECURRENCE) {
+    const char* freq = icalrecur_freq_to_string(rule.freq);
     throw InputError{line,
                      std::string("a time zone whose changes repeat other than yearly (FREQ=") +
-                         icalrecur_freq_to_string(rule.freq) + ")"};
+                         (freq != nullptr ? freq : "?") + ")"};
   }
   const bool plain = Empty(rule.by_second) && Empty(rule.by_minute) && Empty(rule.by_hour) &&
                      Empty(rule.by_year_day) && Empty(rule.by_week_no) && Empty(rule.by_set_pos) &&
@@ -81,6 +82,7 @@ long RuleChanges(const icalrecurrencetype& rule, icaltimetype start, int last_ye
   bool comes = false;
   for (int k = 0; k < 400 && !comes; ++k) {
     const int year = start.year + k * rule.interval;
+    if (year > 9999) break;  // libical writes years in four digits
     for (int day = 1; day <= DaysInMonth(year, month) && !comes; ++day) {
       comes = RuleNames(rule, year, month, day);
     }
