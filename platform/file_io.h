@@ -15,9 +15,10 @@
 // Every writing call (an open for writing, a write, an fsync, a rename or the close of a file
 // opened for writing) passes one seam: with PLANWICK_FAULT="PROGRAM:N:ERROR" in the environment
 // (ERROR one of ENOSPC, EIO, EROFS), the Nth such call of the program named PROGRAM fails with
-// that error, and "fault injected: CALL N (ERROR)" goes to stderr; with N 0 nothing fails and
-// each call is named on stderr as "fault point N CALL PATH". Tests walk N to show that a
-// program stands a failure at every point. Unset, the calls are the plain ones.
+// that error, and "fault injected: CALL N (ERROR)" goes to stderr; with KILL for ERROR the
+// program is killed right before the call instead, as a crash there would end it. With N 0
+// nothing fails and each call is named on stderr as "fault point N CALL PATH". Tests walk N to
+// show that a program stands a failure at every point. Unset, the calls are the plain ones.
 #pragma once
 
 #include <sys/types.h>

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -74,13 +75,15 @@ bool PassSeam(const char* call, const char* path, int fd = -1) {
   if (n == 0) {
     note =
         "fault point " + std::to_string(seam.count) + " " + call + " " + Subject(path, fd) + "\n";
-  } else if (seam.count == n && error != 0) {
+  } else if (seam.count == n && (error != 0 || error_name == "KILL")) {
     note = "fault injected: " + std::string(call) + " " + std::to_string(n) + " (" +
            std::string(error_name) + ")\n";
   }
   if (!note.empty()) {
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, note.data(), note.size());
   }
+  // A crash or a power cut right before this call.
+  if (n != 0 && seam.count == n && error_name == "KILL") raise(SIGKILL);
   if (n == 0 || seam.count != n || error == 0) return true;
   errno = error;
   return false;
