@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -49,8 +50,14 @@ class LineReader {
  public:
   // False once all 60 lines are complete.
   bool Feed(std::string_view bytes) {
-    for (const char c : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
       if (lines_.size() == kLines) return false;
+      if (current_.size() == kKeptPerLine && !after_cr_) {
+        // The rest of a long line is passed over up to its end.
+        i = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+        if (i == bytes.size()) break;
+      }
+      const char c = bytes[i];
       if (c == '\n' && after_cr_) {
         after_cr_ = false;
         continue;

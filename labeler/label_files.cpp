@@ -47,7 +47,13 @@ class LineReader {
 
   // Takes the next block; false once the eight lines are complete or the file has ended.
   bool Take(std::string_view block) {
-    for (const char c : block) {
+    for (size_t i = 0; i < block.size(); ++i) {
+      if (design_[line_].size() == kLabelTextMax && !after_cr_) {
+        // The rest of a long line is passed over up to its end.
+        i = std::min(block.find_first_of("\r\n\x1a", i), block.size());
+        if (i == block.size()) break;
+      }
+      const char c = block[i];
       if (after_cr_ && c == '\n') {
         after_cr_ = false;
         continue;

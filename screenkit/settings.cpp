@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -96,6 +97,11 @@ Settings ReadSettingsFile(const std::string& name) {
   bool after_cr = false;
   platform::ReadPassingOver(fd, [&](std::string_view block) {
     for (size_t i = 0; i < block.size() && lines < kLineCount; ++i) {
+      if (in_line >= kLineKeep && !after_cr) {
+        // The rest of a long line is passed over up to its end.
+        i = std::min(block.find_first_of("\r\n", i), block.size());
+        if (i == block.size()) break;
+      }
       const char c = block[i];
       if (c == '\n' && after_cr) {
         text.push_back(c);
