@@ -29,7 +29,7 @@ constexpr int kCharStep = 8;
 // An open regular file, or -1; a directory of that name counts as no file, as under DOS, and
 // so do a FIFO and a device, which might never end.
 int OpenHelpFile() {
-  return platform::OpenDataFile(platform::FindFile("HELP.DAT"), O_RDONLY);
+  return platform::OpenRegularFile(platform::FindFile("HELP.DAT"), O_RDONLY);
 }
 
 // Reads in 128-byte blocks until the buffer is full or the file ends.
