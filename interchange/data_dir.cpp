@@ -295,7 +295,7 @@ template <typename Record, typename BytesOf>
 void Rewrite(const char* name, size_t record_size, const std::map<int32_t, Record>& writes,
              BytesOf bytes_of) {
   const std::string path = platform::FindFile(name);
-  const int in = platform::OpenRegularFile(path, O_RDONLY);
+  const int in = platform::OpenDataFile(path, O_RDONLY);
   if (in < 0) platform::ThrowRuntimeError(errno);
   struct stat st {};
   if (fstat(in, &st) != 0) {
