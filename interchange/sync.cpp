@@ -1,5 +1,8 @@
 #include "interchange/sync.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +26,7 @@ bool SameStatus(const SyncStatus& a, const SyncStatus& b) {
   for (size_t i = 0; i < a.entries.size(); ++i) {
     const StatusEntry &x = a.entries[i], &y = b.entries[i];
     if (x.place != y.place || x.file != y.file || x.uid != y.uid || x.suite != y.suite ||
-        x.vdir != y.vdir || x.block != y.block) {
+        x.vdir != y.vdir || x.block != y.block || x.stamp != y.stamp) {
       return false;
     }
   }
@@ -38,10 +41,16 @@ struct Side {
 
 void Prepare(Side& side, const std::string& folder, const std::string& data,
              std::string_view extension, std::ostream& out) {
-  side.sync.files = ReadVdirFolder(folder, extension);
+  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    throw OutputError{folder, std::strerror(errno)};
+  }
   side.sync.folder = FullPath(folder);
   side.status_path = StatusPath(data, side.sync.folder);
-  switch (ReadStatus(side.status_path, data, side.sync.folder, side.sync.status)) {
+  const StatusRead read = ReadStatus(side.status_path, data, side.sync.folder, side.sync.status);
+  KnownFiles known;
+  for (const StatusEntry& e : side.sync.status.entries) known[e.file] = {e.stamp, e.vdir};
+  side.sync.files = ReadVdirFolder(side.sync.folder, extension, known);
+  switch (read) {
     case StatusRead::kRead:
       break;
     case StatusRead::kMissing:
@@ -56,12 +65,20 @@ void Prepare(Side& side, const std::string& folder, const std::string& data,
   }
 }
 
-void WriteSide(const Side& side, const std::string& data) {
+void WriteSide(Side& side, const std::string& data) {
   for (const auto& [name, text] : side.sync.writes) {
     if (text) {
       PutVdirFile(side.sync.folder, name, *text);
     } else {
       RemoveVdirFile(side.sync.folder, name);
+    }
+  }
+  for (StatusEntry& e : side.sync.next.entries) {
+    const auto file = side.sync.files.find(e.file);
+    if (side.sync.writes.count(e.file) != 0) {
+      e.stamp = StampOf(side.sync.folder, e.file);
+    } else if (file != side.sync.files.end()) {
+      e.stamp = file->second.stamp;
     }
   }
   if (side.rewrite_status || !SameStatus(side.sync.status, side.sync.next)) {

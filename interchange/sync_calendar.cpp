@@ -250,11 +250,26 @@ class CalendarPlanner {
   // The folds of a day that are items still.
   std::vector<Work*> FoldsOf(const std::string& day) {
     std::vector<Work*> folds;
-    for (Work& w : work_) {
-      if (w.alive && w.kind == Kind::kFold && w.day == day) folds.push_back(&w);
+    const auto it = by_day_.find(day);
+    if (it == by_day_.end()) return folds;
+    for (Work* w : it->second) {
+      if (w->alive && w->kind == Kind::kFold) folds.push_back(w);
     }
     return folds;
   }
+
+  // Puts an item among those of the run, indexed by its day or its slot.
+  Work& Add(Work w) {
+    work_.push_back(std::move(w));
+    Work& added = work_.back();
+    if (added.kind == Kind::kReminder || added.kind == Kind::kAlarm) {
+      by_slot_[SlotKey(added.kind, added.slot)].push_back(&added);
+    } else {
+      by_day_[added.day].push_back(&added);
+    }
+    return added;
+  }
+  static int SlotKey(Kind kind, int slot) { return (kind == Kind::kAlarm ? 100 : 0) + slot; }
 
   // Which rows of the day's note are the blocks of its folds; a fold whose block is not found
   // is left out of `found`.
@@ -282,8 +297,10 @@ class CalendarPlanner {
   }
 
   bool HasPrimary(const std::string& day) const {
-    for (const Work& w : work_) {
-      if (w.alive && w.kind == Kind::kNote && w.day == day) return true;
+    const auto it = by_day_.find(day);
+    if (it == by_day_.end()) return false;
+    for (const Work* w : it->second) {
+      if (w->alive && w->kind == Kind::kNote) return true;
     }
     return false;
   }
@@ -464,7 +481,7 @@ class CalendarPlanner {
           w.left = true;
         }
       }
-      work_.push_back(std::move(w));
+      Add(std::move(w));
     }
     for (const Work& w : work_) taken_files_.insert(w.entry.file);
   }
@@ -474,15 +491,17 @@ class CalendarPlanner {
   bool InStatus(Kind kind, int slot) const {
     const std::string place =
         (kind == Kind::kReminder ? "reminder " : "alarm ") + std::to_string(slot + 1);
-    for (const StatusEntry& e : side_.status.entries) {
-      if (e.place == place) return true;
+    if (status_places_.empty()) {
+      for (const StatusEntry& e : side_.status.entries) status_places_.insert(e.place);
     }
-    return false;
+    return status_places_.count(place) != 0;
   }
 
   bool Taken(Kind kind, int slot) const {
-    for (const Work& w : work_) {
-      if (w.alive && w.kind == kind && w.slot == slot) return true;
+    const auto it = by_slot_.find(SlotKey(kind, slot));
+    if (it == by_slot_.end()) return false;
+    for (const Work* w : it->second) {
+      if (w->alive) return true;
     }
     return false;
   }
@@ -498,8 +517,10 @@ class CalendarPlanner {
   // alarm, or the UID an export gave the item. So a first run, or one after a lost status or
   // a run cut short, doubles nothing.
   void PairNewFiles() {
-    for (const auto& [name, file] : side_.files) {
+    for (const auto& entry : side_.files) {
+      const std::string& name = entry.first;
       if (taken_files_.count(name) != 0) continue;
+      const VdirFile& file = side_.File(name);
       FileEvent read = ReadFileEvent(name, file);
       if (!read.ok) {
         log_.Skipped(name + ": " + read.why);
@@ -560,13 +581,13 @@ class CalendarPlanner {
         w.vdir = State::kSame;
         w.entry.suite = 0;
         w.file = std::move(read);
-        work_.push_back(std::move(w));
-        work_.back().entry.suite = SuiteHash(work_.back()).value_or(0);
+        Work& added = Add(std::move(w));
+        added.entry.suite = SuiteHash(added).value_or(0);
       } else {
         w.entry.suite = 0;  // both count as changed
         w.vdir = State::kChanged;
         w.file = std::move(read);
-        work_.push_back(std::move(w));
+        Add(std::move(w));
       }
     }
   }
@@ -575,10 +596,7 @@ class CalendarPlanner {
 
   void Write(const std::string& name, std::string text) { side_.writes[name] = std::move(text); }
 
-  std::string FileText(const std::string& name) const {
-    const auto it = side_.files.find(name);
-    return it == side_.files.end() ? std::string() : it->second.text;
-  }
+  std::string FileText(const std::string& name) { return side_.Text(name); }
 
   // The texts the suite holds for an item, in the file's terms; `file` is the item as the file
   // now has it.
@@ -637,11 +655,11 @@ class CalendarPlanner {
   void Push(Work& w) {
     const std::string& name = w.entry.file;
     const std::string old = FileText(name);
-    const FileEvent was = ReadFileEvent(name, {old, 0});
+    const FileEvent was = ReadFileEvent(name, {old, 0, "", true});
     std::string text = was.ok ? EditEvent(old, TextsOf(was.item), SuiteTexts(w, was.item))
                               : Rendered(w, w.entry.uid);
     const uint64_t hash = HashOf(text);
-    if (hash != side_.files.at(name).hash) {
+    if (hash != side_.File(name).hash) {
       log_.Change("vdir", "changed", name + " (" + Label(w) + ")");
       Write(name, std::move(text));
     } else {
@@ -720,7 +738,7 @@ class CalendarPlanner {
         log_.Change("suite", "changed", AlarmLabel(w.slot, f.alarm) + " from " + name);
         break;
     }
-    w.entry.vdir = side_.files.at(name).hash;
+    w.entry.vdir = side_.File(name).hash;
   }
 
   // Takes the item out of the suite, as Delete does.
@@ -785,7 +803,7 @@ class CalendarPlanner {
     } else if (s == State::kChanged && v == State::kChanged) {
       Both(w);
     } else if (s == State::kGone && v == State::kSame) {
-      const FileEvent was = ReadFileEvent(name, side_.files.at(name));
+      const FileEvent was = ReadFileEvent(name, side_.File(name));
       side_.writes[name] = std::nullopt;
       w.alive = false;
       log_.Change("vdir", "removed", name + (was.ok ? " (" + FileLabel(w, was) + ")" : ""));
@@ -814,7 +832,7 @@ class CalendarPlanner {
     if (now && *now == f.hash && !Elsewhere(w, f)) {
       // The same meaning: a run cut short, or the same edit on both sides.
       log_.Unchanged();
-      w.entry.vdir = side_.files.at(name).hash;
+      w.entry.vdir = side_.File(name).hash;
       return;
     }
     const std::string label = Label(w);
@@ -876,15 +894,15 @@ class CalendarPlanner {
     for (auto& [name, f] : new_files_) {
       Work w;
       w.entry.file = name;
-      w.entry.uid = FirstUid(side_.files.at(name).text);
+      w.entry.uid = FirstUid(side_.File(name).text);
       if (w.entry.uid.empty()) w.entry.uid = name.substr(0, name.size() - kExtension.size());
-      w.entry.vdir = side_.files.at(name).hash;
+      w.entry.vdir = side_.File(name).hash;
       w.kind = f.kind;
       if (f.kind == Kind::kNote) {
         w.day = f.day;
         if (days_.count(f.day) == 0 || (!HasPrimary(f.day) && OwnRows(f.day).empty())) {
           // The day's note.
-          work_.push_back(w);
+          Add(w);
           SetDay(f.day, f.rows);
           log_.Change("suite", "added", DayLabel(f.day, f.rows) + " from " + name);
           continue;
@@ -900,7 +918,7 @@ class CalendarPlanner {
           w.kind = Kind::kFold;
           w.block = f.rows;
           w.entry.block = Joined(f.rows);
-          work_.push_back(w);
+          Add(w);
           if (!Holds(own, f.rows)) SetDay(f.day, own, {&f.rows});
           log_.Change("suite", "added",
                       DayLabel(f.day, f.rows) + " from " + name + ", after the day's note");
@@ -940,7 +958,7 @@ class CalendarPlanner {
         SetAlarm(w.slot, f.alarm);
         log_.Change("suite", "added", AlarmLabel(w.slot, f.alarm) + " from " + name);
       }
-      work_.push_back(std::move(w));
+      Add(std::move(w));
     }
   }
 
@@ -985,7 +1003,7 @@ class CalendarPlanner {
       w.entry.vdir = HashOf(text);
       log_.Change("vdir", "added", w.entry.file + " (" + Label(w) + ")");
       Write(w.entry.file, std::move(text));
-      work_.push_back(std::move(w));
+      Add(std::move(w));
     }
   }
 
@@ -1040,6 +1058,9 @@ class CalendarPlanner {
   Runs free_notes_;
   int32_t note_count_ = 0;
   std::deque<Work> work_;
+  std::map<std::string, std::vector<Work*>> by_day_;
+  std::map<int, std::vector<Work*>> by_slot_;
+  mutable std::set<std::string> status_places_;
   std::set<std::string> taken_files_;
   std::vector<std::pair<std::string, FileEvent>> new_files_;
   std::map<std::string, std::pair<std::string, std::string>> again_;  // place: file, UID

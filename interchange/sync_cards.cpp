@@ -172,8 +172,10 @@ class CardPlanner {
       by_uid.emplace(CardUid(n, card), n);
       by_hash.emplace(hash_now_.at(n), n);
     }
-    for (const auto& [name, file] : side_.files) {
+    for (const auto& entry : side_.files) {
+      const std::string& name = entry.first;
       if (taken_files_.count(name) != 0) continue;
+      const VdirFile& file = side_.File(name);
       FileCard read = ReadFileCard(file, style_);
       if (!read.ok) {
         log_.Skipped(name + ": " + read.why);
@@ -198,7 +200,8 @@ class CardPlanner {
       taken_files_.insert(name);
       Work w;
       w.entry = {"", name, uid.empty() ? name.substr(0, name.size() - kExtension.size()) : uid,
-                 0,  0,    ""};
+                 0,  0,    "",
+                 ""};
       w.record = *record;
       w.suite_known = true;
       w.file = std::move(read);
@@ -252,15 +255,12 @@ class CardPlanner {
     return false;
   }
 
-  std::string FileText(const std::string& name) const {
-    const auto it = side_.files.find(name);
-    return it == side_.files.end() ? std::string() : it->second.text;
-  }
+  std::string FileText(const std::string& name) { return side_.Text(name); }
 
   // The suite's card into its existing file: only what changed is rewritten.
   std::string Pushed(const Work& w, const PhoneRecord& card) {
     const std::string old = FileText(w.entry.file);
-    const FileCard was = ReadFileCard({old, 0}, style_);
+    const FileCard was = ReadFileCard({old, 0, "", true}, style_);
     if (!was.ok) return VCardOf(ContactOf(card, style_), style_, w.entry.uid);
     return EditCard(old, ContactOf(was.card, style_), ContactOf(card, style_), style_, w.entry.uid);
   }
@@ -290,11 +290,11 @@ class CardPlanner {
     } else if (s == State::kSame && v == State::kChanged) {
       SetCard(w.record, w.file.card);
       log_.Change("suite", "changed", Label(w.record, w.file.card) + " from " + name);
-      Keep(w, w.file.hash, side_.files.at(name).hash);
+      Keep(w, w.file.hash, side_.File(name).hash);
     } else if (s == State::kChanged && v == State::kChanged) {
       Both(w);
     } else if (s == State::kGone && v == State::kSame) {
-      const FileCard was = ReadFileCard(side_.files.at(name), style_);
+      const FileCard was = ReadFileCard(side_.File(name), style_);
       side_.writes[name] = std::nullopt;
       log_.Change("vdir", "removed",
                   name + (was.ok ? " (" + Label(w.record, was.card) + ")" : std::string()));
@@ -312,7 +312,7 @@ class CardPlanner {
       w.record = n;
       SetCard(n, w.file.card);
       log_.Change("suite", "added", Label(n, w.file.card) + " from " + name);
-      Keep(w, w.file.hash, side_.files.at(name).hash);
+      Keep(w, w.file.hash, side_.File(name).hash);
     } else if (s == State::kChanged && v == State::kGone) {
       const PhoneRecord& card = now_.at(w.record);
       std::string text = VCardOf(ContactOf(card, style_), style_, w.entry.uid);
@@ -328,7 +328,7 @@ class CardPlanner {
   void Both(Work& w) {
     const std::string& name = w.entry.file;
     const PhoneRecord card = now_.at(w.record);
-    const uint64_t file_hash = side_.files.at(name).hash;
+    const uint64_t file_hash = side_.File(name).hash;
     if (w.file.hash == hash_now_.at(w.record)) {
       // The same texts: a run cut short, or the same edit on both sides.
       log_.Unchanged();
@@ -359,11 +359,11 @@ class CardPlanner {
       }
       const std::string uid = side_.FreshUid(CardUid(n, w.file.card), kExtension);
       const std::string file = uid + std::string(kExtension);
-      std::string copy = WithUid(side_.files.at(name).text, uid);
+      std::string copy = WithUid(side_.File(name).text, uid);
       const uint64_t copy_hash = HashOf(copy);
       Write(file, std::move(copy));
       side_.next.entries.push_back(
-          {"card " + std::to_string(n + 1), file, uid, w.file.hash, copy_hash, ""});
+          {"card " + std::to_string(n + 1), file, uid, w.file.hash, copy_hash, "", ""});
       kept += ", the vdir's is kept as " + Label(n, w.file.card) + " and " + file;
     } else {
       kept += ", the vdir's is already a card of the suite";
@@ -379,10 +379,10 @@ class CardPlanner {
       SetCard(n, read.card);
       claimed_.insert(n);
       log_.Change("suite", "added", Label(n, read.card) + " from " + name);
-      std::string uid = FirstUid(side_.files.at(name).text);
+      std::string uid = FirstUid(side_.File(name).text);
       if (uid.empty()) uid = name.substr(0, name.size() - kExtension.size());
       side_.next.entries.push_back(
-          {"card " + std::to_string(n + 1), name, uid, read.hash, side_.files.at(name).hash, ""});
+          {"card " + std::to_string(n + 1), name, uid, read.hash, side_.File(name).hash, "", ""});
     }
   }
 
@@ -397,7 +397,7 @@ class CardPlanner {
       Write(name, std::move(text));
       log_.Change("vdir", "added", name + " (" + Label(n, card) + ")");
       side_.next.entries.push_back(
-          {"card " + std::to_string(n + 1), name, uid, hash_now_.at(n), hash, ""});
+          {"card " + std::to_string(n + 1), name, uid, hash_now_.at(n), hash, "", ""});
     }
   }
 

@@ -41,6 +41,16 @@ struct SyncSide {
   std::map<std::string, std::optional<std::string>> writes;  // by name; nullopt: removed
   SyncStatus next;                                           // the status after the run
 
+  // A file of the folder, read when it was not.
+  const VdirFile& File(const std::string& name) {
+    VdirFile& file = files.at(name);
+    ReadVdirFile(folder, name, file);
+    return file;
+  }
+  std::string Text(const std::string& name) {
+    return files.count(name) != 0 ? File(name).text : std::string();
+  }
+
   // A file name for a new item of ours, from a UID ending in kUidDomain; the UID is made
   // unique when a file of that name is there or planned.
   std::string FreshUid(std::string uid, std::string_view extension) const;

@@ -149,11 +149,12 @@ StatusRead ReadStatus(const std::string& path, const std::string& data, const st
   if (lines[lines.size() - 2] != "end " + std::to_string(count)) return StatusRead::kDamaged;
   for (size_t i = 3; i < 3 + count; ++i) {
     const std::vector<std::string_view> parts = Split(lines[i], '\t');
-    if (parts.size() != 6) return StatusRead::kDamaged;
+    if (parts.size() != 7) return StatusRead::kDamaged;
     StatusEntry e;
     if (!Unfield(parts[0], e.place) || !Unfield(parts[1], e.file) || !Unfield(parts[2], e.uid) ||
         !ParseHash(parts[3], e.suite) || !ParseHash(parts[4], e.vdir) ||
-        !Unfield(parts[5], e.block) || e.place.empty() || e.file.empty()) {
+        !Unfield(parts[5], e.block) || !Unfield(parts[6], e.stamp) || e.place.empty() ||
+        e.file.empty()) {
       status.entries.clear();
       return StatusRead::kDamaged;
     }
@@ -169,7 +170,7 @@ void WriteStatus(const std::string& path, const std::string& data, const std::st
   text += "\ndata\t" + Field(data) + "\nvdir\t" + Field(vdir) + "\n";
   for (const StatusEntry& e : status.entries) {
     text += Field(e.place) + '\t' + Field(e.file) + '\t' + Field(e.uid) + '\t' + Hex(e.suite) +
-            '\t' + Hex(e.vdir) + '\t' + Field(e.block) + '\n';
+            '\t' + Hex(e.vdir) + '\t' + Field(e.block) + '\t' + Field(e.stamp) + '\n';
   }
   text += "end " + std::to_string(status.entries.size()) + "\n";
   platform::NewFile file(path);

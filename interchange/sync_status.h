@@ -22,6 +22,9 @@ struct StatusEntry {
   std::string uid;
   uint64_t suite = 0, vdir = 0;  // a hash of each side as last synced
   std::string block;             // a fold's rows, joined by line feeds (code page 437)
+  // The file's modification time, size and inode as last seen: while they stay, the file is
+  // taken as unchanged without being read.
+  std::string stamp;
 };
 
 struct SyncStatus {

@@ -30,32 +30,67 @@ bool IsNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+namespace {
+
+std::string Stamp(const struct stat& st) {
+  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+         std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
+}
+
+}  // namespace
+
 std::map<std::string, VdirFile> ReadVdirFolder(const std::string& folder,
-                                               std::string_view extension) {
+                                               std::string_view extension,
+                                               const KnownFiles& known) {
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
     throw OutputError{folder, std::strerror(errno)};
   }
   DIR* d = opendir(folder.c_str());
   if (d == nullptr) throw OutputError{folder, std::strerror(errno)};
   std::map<std::string, VdirFile> files;
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.empty() || name[0] == '.' || !EndsNoCase(name, extension)) continue;
-    const int fd = platform::OpenRegularFile(folder + "/" + name, O_RDONLY);
-    if (fd < 0) continue;  // not a regular file: not an item
-    VdirFile file;
-    const bool read = platform::ReadBounded(fd, file.text, kMaxInputBytes + 1);
-    close(fd);
-    if (!read) {
-      const int err = errno;
-      closedir(d);
-      throw OutputError{folder + "/" + name, std::strerror(err)};
+  try {
+    while (const dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.empty() || name[0] == '.' || !EndsNoCase(name, extension)) continue;
+      struct stat st {};
+      if (fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
+        continue;  // not a regular file: not an item
+      }
+      VdirFile file;
+      file.stamp = Stamp(st);
+      const auto k = known.find(name);
+      if (k != known.end() && !k->second.first.empty() && k->second.first == file.stamp) {
+        file.hash = k->second.second;
+      } else {
+        ReadVdirFile(folder, name, file);
+      }
+      files.emplace(name, std::move(file));
     }
-    file.hash = HashOf(file.text);
-    files.emplace(name, std::move(file));
+  } catch (...) {
+    closedir(d);
+    throw;
   }
   closedir(d);
   return files;
+}
+
+void ReadVdirFile(const std::string& folder, const std::string& name, VdirFile& file) {
+  if (file.read) return;
+  const int fd = platform::OpenRegularFile(folder + "/" + name, O_RDONLY);
+  if (fd < 0) throw OutputError{folder + "/" + name, std::strerror(errno)};
+  file.text.clear();
+  const bool read = platform::ReadBounded(fd, file.text, kMaxInputBytes + 1);
+  const int err = errno;
+  close(fd);
+  if (!read) throw OutputError{folder + "/" + name, std::strerror(err)};
+  file.hash = HashOf(file.text);
+  file.read = true;
+}
+
+std::string StampOf(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  if (lstat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return Stamp(st);
 }
 
 void PutVdirFile(const std::string& folder, const std::string& name, std::string_view text) {

@@ -15,14 +15,25 @@
 namespace pw::interchange {
 
 struct VdirFile {
-  std::string text;
+  std::string text;  // when read
   uint64_t hash = 0;
+  std::string stamp;  // modification time, size and inode
+  bool read = false;
 };
 
+// What the last run saw of a file: its stamp and its hash.
+using KnownFiles = std::map<std::string, std::pair<std::string, uint64_t>>;
+
 // The files of the folder whose names end in `extension` and do not begin with ".", by name.
-// A folder that is not there yet is made. Throws OutputError.
+// A file whose stamp is the known one is not read: it has its known hash. A folder that is
+// not there yet is made. Throws OutputError.
 std::map<std::string, VdirFile> ReadVdirFolder(const std::string& folder,
-                                               std::string_view extension);
+                                               std::string_view extension,
+                                               const KnownFiles& known = {});
+// Reads a file ReadVdirFolder passed over. Throws OutputError.
+void ReadVdirFile(const std::string& folder, const std::string& name, VdirFile& file);
+// The stamp of a file, "" when it is not a regular file.
+std::string StampOf(const std::string& folder, const std::string& name);
 
 // Puts `text` in the place of the file `name` of the folder; removes it. Throw
 // platform::RuntimeError.
