@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,29 @@ void Put(const std::string& path, int n, const Record& record) {
   }
   close(fd);
 }
+
+// The processor time the started programs took, user and system, in milliseconds.
+double ChildCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Reports the programs' processor time an iteration beside the wall time, which a loaded
+// machine stretches.
+class ChildCpu {
+ public:
+  explicit ChildCpu(benchmark::State& state) : state_(state), start_(ChildCpuMs()) {}
+  ~ChildCpu() {
+    state_.counters["program_cpu_ms"] =
+        benchmark::Counter((ChildCpuMs() - start_) / static_cast<double>(state_.iterations()));
+  }
+
+ private:
+  benchmark::State& state_;
+  double start_;
+};
 
 int Run(std::vector<std::string> args, const std::string& cwd) {
   std::vector<char*> argv;
@@ -202,6 +226,7 @@ void BM_SyncNothingChanged(benchmark::State& state) {
     state.SkipWithError("the folders could not be made");
     return;
   }
+  ChildCpu cpu(state);
   for (auto _ : state) {
     if (!Sync()) {
       state.SkipWithError("pwconvert sync failed");
@@ -216,6 +241,7 @@ void BM_Sync100ChangedOnEachSide(benchmark::State& state) {
     return;
   }
   static int round = 1;
+  ChildCpu cpu(state);
   for (auto _ : state) {
     state.PauseTiming();
     ChangeBothSides(round++);
@@ -257,6 +283,7 @@ void BM_VdirsyncerNothingChanged(benchmark::State& state) {
     state.SkipWithError("vdirsyncer could not be set up");
     return;
   }
+  ChildCpu cpu(state);
   for (auto _ : state) {
     if (Run({"vdirsyncer", "sync"}, Folder()) != 0) {
       state.SkipWithError("vdirsyncer sync failed");
@@ -271,6 +298,7 @@ void BM_Vdirsyncer100Changed(benchmark::State& state) {
     return;
   }
   static int round = 1000;
+  ChildCpu cpu(state);
   for (auto _ : state) {
     state.PauseTiming();
     const std::string edit = " (" + std::to_string(round) + ")";

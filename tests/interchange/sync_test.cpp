@@ -462,6 +462,24 @@ TEST(Sync, AFirstRunOverAnExportPairsEveryItemAndALostStatusIsRebuiltTheSameWay)
   w.Steady();
 }
 
+TEST(Sync, BadUsageIsNamedWithExitCode2) {
+  World w;
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"sync"}, "sync needs --ics-vdir or --vcf-vdir"},
+      {{"sync", "--ics", "x.ics"}, "sync takes --ics-vdir and --vcf-vdir only"},
+      {{"sync", "--vcf-vdir", "cards", "extra"}, "sync takes no file arguments: 'extra'"},
+      {{"sync", "--ics-vdir", "-"}, "a vdir is a folder, not standard output"},
+  };
+  for (const auto& c : cases) {
+    const Ran ran = Pwconvert(c.args, w.suite.path());
+    EXPECT_EQ(ran.code, 2) << c.says;
+    EXPECT_TRUE(Has(ran.err, c.says)) << ran.err;
+  }
+}
+
 TEST(Sync, AFolderHeldByAnotherProgramIsLeftAloneWithExitCode75) {
   World w;
   w.suite.Card(0, {"ACME", "John Smith"});
