@@ -204,7 +204,8 @@ struct Work {
   State suite = State::kSame, vdir = State::kSame;
   FileEvent file;  // when the file changed
   bool left = false;
-  bool alive = true;  // still an item of the status after the run
+  bool alive = true;                // still an item of the status after the run
+  std::optional<uint64_t> settled;  // its suite hash when it was dealt with
 };
 
 struct Day {
@@ -232,8 +233,12 @@ class CalendarPlanner {
     ReadEntries();
     PairNewFiles();
     for (Work& w : work_) w.suite = SuiteState(w);
-    for (Work& w : work_) Decide(w);
+    for (Work& w : work_) {
+      Decide(w);
+      if (w.alive) w.settled = SuiteHash(w);
+    }
     AddNewFiles();
+    Settle();
     AddNewItems();
     Finish();
   }
@@ -821,6 +826,19 @@ class CalendarPlanner {
       }
     } else {
       w.alive = false;
+    }
+  }
+
+  // A day's own text changed by another file of the day in this run (a twin changed on the
+  // phone) goes to the day's other files in the same run.
+  void Settle() {
+    for (Work& w : work_) {
+      if (!w.alive || w.left || (w.kind != Kind::kNote && w.kind != Kind::kTwin)) continue;
+      if (!w.settled || side_.files.count(w.entry.file) == 0 ||
+          side_.writes.count(w.entry.file) != 0) {
+        continue;
+      }
+      if (SuiteHash(w) != w.settled) Push(w);
     }
   }
 

@@ -247,6 +247,19 @@ const Case kCases[] = {
        w.Sync();
        EXPECT_EQ(w.suite.Notes().at("7/4/26"), (Lines{"Dentist", "Call dad"}));
      }},
+    {"a phone's copy of a day's event follows the note and leads it when edited",
+     [](World& w) {
+       w.EditNote("7/4/26", {"Dentist"});
+       w.Sync();
+       w.Ics("copy.ics", Event("copy", ";VALUE=DATE:20260704", "Dentist"));
+     },
+     [](World& w) { w.Ics("copy.ics", Event("copy", ";VALUE=DATE:20260704", "Dentist at 10")); },
+     [](World& w, const Ran& r) {
+       EXPECT_EQ(w.suite.Notes().at("7/4/26"), Lines{"Dentist at 10"}) << r.out;
+       EXPECT_TRUE(Has(w.IcsText("note-20260704@planwick.ics"), "SUMMARY:Dentist at 10\r\n"))
+           << r.out;
+       EXPECT_EQ(FilesOf(w.cal()).size(), 2u);
+     }},
     {"an event moved to another day on the phone moves its note",
      [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260704", "Picnic")); },
      [](World& w) { w.Ics("phone-1.ics", Event("phone-1", ";VALUE=DATE:20260711", "Picnic")); },
