@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -206,11 +207,20 @@ struct Work {
   bool left = false;
   bool alive = true;                // still an item of the status after the run
   std::optional<uint64_t> settled;  // its suite hash when it was dealt with
+  bool hashed = false;              // entry.suite is its suite hash as the run found it
 };
 
+// A day's note: the record as read, or the sync's own copy once it writes the day.
 struct Day {
   int32_t record = -1;
-  NoteRecord note;
+  const NoteRecord* read = nullptr;
+  std::shared_ptr<NoteRecord> edited;
+
+  const NoteRecord& Note() const { return edited ? *edited : *read; }
+  NoteRecord& Edit() {
+    if (!edited) edited = std::make_shared<NoteRecord>(*read);
+    return *edited;
+  }
 };
 
 class CalendarPlanner {
@@ -220,7 +230,8 @@ class CalendarPlanner {
     for (const DayNote& d : dir.day_notes) {
       const std::optional<Date> date = ParseDateKey(d.note.Heading.Text());
       if (!date) continue;
-      days_.emplace(DayOf(*date), Day{d.record, d.note});  // the first record of a day only
+      days_.emplace(DayOf(*date),
+                    Day{d.record, &d.note, nullptr});  // the first record of a day only
     }
     reminders_ = dir.reminders;
     reminders_.resize(std::min<size_t>(reminders_.size(), kReminderSlots));
@@ -232,10 +243,18 @@ class CalendarPlanner {
   void Run() {
     ReadEntries();
     PairNewFiles();
-    for (Work& w : work_) w.suite = SuiteState(w);
     for (Work& w : work_) {
+      w.suite = SuiteState(w);
+      w.hashed = w.suite == State::kSame;
+    }
+    for (Work& w : work_) {
+      if (w.suite != State::kSame || w.vdir != State::kSame) touched_.insert(Touched(w));
       Decide(w);
-      if (w.alive) w.settled = SuiteHash(w);
+      // Only a day with more than one file of its own can change through another.
+      if (w.alive && (w.kind == Kind::kNote || w.kind == Kind::kTwin) &&
+          by_day_.at(w.day).size() > 1) {
+        w.settled = SuiteHash(w);
+      }
     }
     AddNewFiles();
     Settle();
@@ -249,7 +268,7 @@ class CalendarPlanner {
   Rows RowsOf(const std::string& day) const {
     const auto it = days_.find(day);
     if (it == days_.end()) return {};
-    return BodyRows(Body(it->second.note.Body), kDayNoteRow);
+    return BodyRows(Body(it->second.Note().Body), kDayNoteRow);
   }
 
   // The folds of a day that are items still.
@@ -313,6 +332,7 @@ class CalendarPlanner {
   // Writes the day's note as its own rows followed by the blocks of its folds that it holds;
   // a day left with no rows and no items is freed as Delete frees it.
   void SetDay(const std::string& day, const Rows& own, const std::vector<const Rows*>& extra = {}) {
+    touched_.insert(day);
     const Rows rows = RowsOf(day);
     std::vector<Work*> found;
     BlockRows(day, rows, &found);
@@ -322,7 +342,7 @@ class CalendarPlanner {
     const auto it = days_.find(day);
     if (all.empty() && found.empty() && extra.empty() && !HasPrimary(day)) {
       if (it == days_.end()) return;
-      NoteRecord freed = it->second.note;
+      NoteRecord freed = it->second.Note();
       freed.Heading.SetText("");
       freed.ClearBody();
       changes_.notes[it->second.record] = freed;
@@ -330,9 +350,10 @@ class CalendarPlanner {
       return;
     }
     Day& d = it != days_.end() ? it->second : NewDay(day);
-    d.note.ClearBody();
-    PutRows(d.note.Body, kDayNoteRow, 0, all);
-    changes_.notes[d.record] = d.note;
+    NoteRecord& note = d.Edit();
+    note.ClearBody();
+    PutRows(note.Body, kDayNoteRow, 0, all);
+    changes_.notes[d.record] = note;
   }
 
   Day& NewDay(const std::string& day) {
@@ -349,9 +370,9 @@ class CalendarPlanner {
         --run.second;
       }
     }
-    Day d{n, {}};
-    d.note.Heading.SetText(DateKeyOf(*ParseDay(day)));
-    d.note.ClearBody();
+    Day d{n, nullptr, std::make_shared<NoteRecord>()};
+    d.edited->Heading.SetText(DateKeyOf(*ParseDay(day)));
+    d.edited->ClearBody();
     return days_.emplace(day, d).first->second;
   }
 
@@ -390,6 +411,7 @@ class CalendarPlanner {
   }
 
   void SetAlarm(int k, const AlarmSetting& a) {
+    touched_.insert("alarm " + std::to_string(k + 1));
     const auto i = static_cast<size_t>(k);
     alarms_.AlarmDates[i] = a.date;
     alarms_.AlarmTimes[i] = a.time;
@@ -398,6 +420,7 @@ class CalendarPlanner {
   }
 
   void SetReminder(int k, const NoteRecord& r) {
+    touched_.insert("reminder " + std::to_string(k + 1));
     reminders_[static_cast<size_t>(k)] = r;
     changes_.reminders[k] = r;
   }
@@ -550,6 +573,7 @@ class CalendarPlanner {
             w.block = read.rows;
             w.entry.block = Joined(read.rows);
             paired = true;
+            touched_.insert(read.day);
           } else if (!HasPrimary(read.day) &&
                      w.entry.uid == "note-" + read.day + std::string(kUidDomain)) {
             paired = true;
@@ -588,6 +612,7 @@ class CalendarPlanner {
         w.file = std::move(read);
         Work& added = Add(std::move(w));
         added.entry.suite = SuiteHash(added).value_or(0);
+        added.hashed = true;
       } else {
         w.entry.suite = 0;  // both count as changed
         w.vdir = State::kChanged;
@@ -890,6 +915,12 @@ class CalendarPlanner {
     Push(w);
   }
 
+  // What a change of the item touches: its day, or its slot.
+  std::string Touched(const Work& w) const {
+    if (w.kind == Kind::kReminder || w.kind == Kind::kAlarm) return PlaceOf(w);
+    return w.day;
+  }
+
   std::string PlaceOf(const Work& w) const {
     switch (w.kind) {
       case Kind::kNote:
@@ -1060,7 +1091,11 @@ class CalendarPlanner {
       }
       StatusEntry e = w.entry;
       e.place = PlaceOf(w);
-      e.suite = SuiteHash(w).value_or(0);
+      // An item left as it was in a day or slot nothing touched keeps its hash.
+      if (!w.hashed || w.suite != State::kSame || w.vdir != State::kSame ||
+          touched_.count(Touched(w)) != 0) {
+        e.suite = SuiteHash(w).value_or(0);
+      }
       if (w.kind != Kind::kFold) e.block.clear();
       side_.next.entries.push_back(std::move(e));
     }
@@ -1079,6 +1114,7 @@ class CalendarPlanner {
   std::map<std::string, std::vector<Work*>> by_day_;
   std::map<int, std::vector<Work*>> by_slot_;
   mutable std::set<std::string> status_places_;
+  std::set<std::string> touched_;  // days and slots this run changed
   std::set<std::string> taken_files_;
   std::vector<std::pair<std::string, FileEvent>> new_files_;
   std::map<std::string, std::pair<std::string, std::string>> again_;  // place: file, UID
