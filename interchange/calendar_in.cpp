@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "interchange/calendar.h"
 #include "interchange/content_lines.h"
@@ -92,6 +93,25 @@ void LocalTime(icaltimetype t, InItem& item) {
   item.minute = item.all_day ? 0 : t.minute;
 }
 
+// The day an event that began at `item`'s start ends on, when that is a later day: an all-day
+// event's end is the day after its last, a timed event that ends at midnight ends the day
+// before. DTEND or DURATION, in the start's zone.
+void LastDay(icalcomponent* c, const icaltimetype& start, InItem& item) {
+  icaltimetype end = icalcomponent_get_dtend(c);
+  if (icaltime_is_null_time(end) || icaltime_compare(end, start) <= 0) return;
+  if (end.is_date != 0) {
+    icaltime_adjust(&end, -1, 0, 0, 0);
+  } else {
+    icaltime_adjust(&end, 0, 0, 0, -1);
+  }
+  InItem last;
+  LocalTime(end, last);
+  const Date& d = last.date;
+  if (std::tie(d.year, d.month, d.day) > std::tie(item.date.year, item.date.month, item.date.day)) {
+    item.last_day = d;
+  }
+}
+
 std::string Text(const char* text) {
   return text != nullptr ? text : "";
 }
@@ -126,6 +146,7 @@ InItem ItemOf(icalcomponent* c, int line) {
     const icaltimetype start = icalcomponent_get_dtstart(c);
     if (icaltime_is_null_time(start)) throw InputError{line, "an event without a start (DTSTART)"};
     LocalTime(start, item);
+    LastDay(c, start, item);
     if (icalproperty* rule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
       const icalrecurrencetype recur = icalproperty_get_rrule(rule);
       item.yearly = recur.freq == ICAL_YEARLY_RECURRENCE && recur.interval <= 1;

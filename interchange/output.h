@@ -13,7 +13,11 @@ struct OutputError {
   std::string message;
 };
 
-// Throws OutputError.
+// Makes the folder and every folder above it that is missing, as mkdir -p does. Throws
+// OutputError with a sentence that says which folder could not be made and why.
+void MakeFolders(const std::string& path);
+
+// Replaces the file, making its folder first when missing. Throws OutputError.
 void WriteOutput(const std::string& path, std::string_view text);
 
 struct VdirItem {

@@ -173,7 +173,13 @@ void EnterDataDirectory(Pwconvert& p) {
        {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
     *path = Anchored(*path, cwd);
   }
-  if (chdir(p.dir.c_str()) != 0) throw DataError{p.dir + ": " + std::strerror(errno)};
+  // A folder that is to be written is made; an export or a dry run from a folder that is not
+  // there has nothing to read.
+  if (p.command != "export" && !p.dry_run) MakeFolders(p.dir);
+  if (chdir(p.dir.c_str()) != 0) {
+    if (errno == ENOENT) throw DataError{"there is no data folder " + p.dir + "; nothing was done"};
+    throw DataError{p.dir + ": " + std::strerror(errno)};
+  }
 }
 
 void Import(Pwconvert& p, std::ostream& out) {
