@@ -277,5 +277,372 @@ TEST(SyncRecipeTest, DiscoverMakesTheCollectionsAndVdirsyncerCarriesItemsBothWay
   EXPECT_EQ(w.Events().begin()->first, "from-phone.ics");
 }
 
+// The suite's records found and changed as its programs do.
+std::vector<Lines> CardTexts(const SuiteFolder& suite) {
+  std::vector<Lines> cards;
+  notes::RecordFile f(phonebook::PhoneRecord::kSize);
+  f.Open(suite.File("HBPHONE.dat"));
+  const int32_t count = f.Count().value_or(0);
+  for (int32_t n = 0; n < count; ++n) {
+    std::array<uint8_t, phonebook::PhoneRecord::kSize> bytes{};
+    f.Read(n, bytes);
+    phonebook::PhoneRecord card;
+    card.FromBytes(bytes);
+    Lines texts;
+    for (int i = 0; i < phonebook::PhoneRecord::kFields; ++i) texts.emplace_back(card.Text(i));
+    cards.push_back(card.IsBlank() ? Lines{} : texts);
+  }
+  f.Close();
+  return cards;
+}
+// The record of the first card that has a field `text`; -1 when none has.
+int32_t CardWith(const SuiteFolder& suite, const std::string& text) {
+  const std::vector<Lines> cards = CardTexts(suite);
+  for (size_t n = 0; n < cards.size(); ++n) {
+    for (const std::string& field : cards[n]) {
+      if (field == text) return static_cast<int32_t>(n);
+    }
+  }
+  return -1;
+}
+// A card's field changed from one text to another, in its own record, as Update writes it.
+void EditCard(SuiteFolder& suite, const std::string& from, const std::string& to) {
+  const int32_t n = CardWith(suite, from);
+  ASSERT_GE(n, 0) << from;
+  Lines texts = CardTexts(suite)[static_cast<size_t>(n)];
+  for (std::string& field : texts) {
+    if (field == from) field = to;
+  }
+  suite.Card(n, texts);
+}
+// The record of a day's note; -1 when the day has none.
+int32_t NoteOf(const SuiteFolder& suite, const std::string& key) {
+  notes::NoteFiles f;
+  f.OpenNoteFile(suite.File("HAPPOINT.dat"));
+  f.CountNoteRecords();
+  int32_t found = -1;
+  for (int32_t n = 0; n < f.NoteRecordCount && found < 0; ++n) {
+    f.ReadNoteRecord(n);
+    if (f.NoteBuffer.Heading.Text() == key) found = n;
+  }
+  f.CloseNoteFile();
+  return found;
+}
+// Whether some card holds every one of the texts.
+bool HasCard(const SuiteFolder& suite, const Lines& texts) {
+  for (const std::string& card : suite.Cards()) {
+    bool all = true;
+    for (const std::string& t : texts)
+      all &= Has(card, "|" + t + "|") || card.rfind(t + "|", 0) == 0;
+    if (all) return true;
+  }
+  return false;
+}
+
+// The phone's change of an item: `from` replaced by `to` in the item that holds `from`.
+void PhoneEdit(World& w, const char* collection, const std::string& from, const std::string& to) {
+  for (const auto& [name, text] : w.server().Items(collection)) {
+    if (!Has(text, from)) continue;
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    EXPECT_EQ(w.Put(collection + name, changed).status / 100, 2) << name;
+    return;
+  }
+  ADD_FAILURE() << "no item on the server holds " << from;
+}
+void PhoneDelete(World& w, const char* collection, const std::string& holding) {
+  for (const auto& [name, text] : w.server().Items(collection)) {
+    if (!Has(text, holding)) continue;
+    EXPECT_EQ(w.Delete(collection + name).status / 100, 2) << name;
+    return;
+  }
+  ADD_FAILURE() << "no item on the server holds " << holding;
+}
+// The items of a collection that hold the text.
+int Count(const std::map<std::string, std::string>& items, const std::string& text) {
+  int n = 0;
+  for (const auto& [name, item] : items) n += Has(item, text);
+  return n;
+}
+
+// What every case starts from: two day notes and two cards made in the suite, an event and a
+// card made on the phone.
+void Base(World& w) {
+  SuiteFolder& s = w.suite();
+  s.Note(0, "7/4/26", {"Dentist at 9"});
+  s.Note(1, "7/5/26", {"Gym"});
+  s.Card(1, {"ACME", "Ann", "", "555-1234"});
+  s.Card(2, {"Bolt", "Bob", "", "555-0000"});
+  s.Card(3, {});
+  EXPECT_EQ(
+      w.Put(std::string(kCalendar) + "phone-picnic.ics",
+            PhoneEvent("picnic-1@phone", "20260710", "Picnic", "DESCRIPTION:Bring a blanket\r\n"))
+          .status,
+      201);
+  EXPECT_EQ(
+      w.Put(std::string(kCards) + "phone-eve.vcf", PhoneCard("eve-1@phone", "Eve Adams", "555 1111",
+                                                             "EMAIL;TYPE=HOME:eve@example.org\r\n"))
+          .status,
+      201);
+}
+
+struct SyncCase {
+  const char* name;
+  std::function<void(World&)> before;  // both sides before the first run of the recipe
+  std::function<void(World&)> change;  // both sides between the first run and the second
+  std::function<void(World&, const Ran&)> expect;  // both sides after the second run
+};
+
+const SyncCase kCases[] = {
+    {"AChangeOnOneSideIsCarriedToTheOther", Base,
+     [](World& w) {
+       PhoneEdit(w, kCalendar, "SUMMARY:Dentist at 9", "SUMMARY:Dentist at 10");
+       PhoneEdit(w, kCards, "555-0000", "555-0001");
+       w.suite().Note(NoteOf(w.suite(), "7/5/26"), "7/5/26", {"Gym at 6"});
+       EditCard(w.suite(), "555 1111", "555 2222");
+     },
+     [](World& w, const Ran&) {
+       const auto notes = w.suite().Notes();
+       EXPECT_EQ(notes.at("7/4/26"), Lines{"Dentist at 10"});  // replaced, not added to
+       EXPECT_EQ(notes.at("7/5/26"), Lines{"Gym at 6"});
+       EXPECT_EQ(notes.at("7/10/26"), (Lines{"Picnic", "Bring a blanket"}));
+       EXPECT_TRUE(HasCard(w.suite(), {"Bolt", "Bob", "555-0001"}));
+       EXPECT_FALSE(HasCard(w.suite(), {"555-0000"}));
+       const auto events = w.Events();
+       EXPECT_EQ(events.size(), 3u);
+       EXPECT_EQ(Count(events, "SUMMARY:Gym at 6\r\n"), 1);
+       EXPECT_EQ(Count(events, "SUMMARY:Gym\r\n"), 0);
+       const auto cards = w.Cards();
+       EXPECT_EQ(cards.size(), 3u);
+       // The phone's card is changed under its own name and UID, its e-mail kept.
+       const std::string eve = cards.count("phone-eve.vcf") ? cards.at("phone-eve.vcf") : "";
+       EXPECT_TRUE(Has(eve, "555 2222")) << eve;
+       EXPECT_EQ(Prop(eve, "UID"), "eve-1@phone");
+       EXPECT_EQ(Prop(eve, "EMAIL"), "eve@example.org");
+       EXPECT_EQ(Count(cards, "555 1111"), 0);
+     }},
+    {"ADeletionOnOneSideIsCarriedToTheOther", Base,
+     [](World& w) {
+       PhoneDelete(w, kCalendar, "SUMMARY:Dentist at 9");
+       PhoneDelete(w, kCards, "555-0000");
+       w.suite().Note(NoteOf(w.suite(), "7/10/26"), "", {});  // Delete frees the record
+       w.suite().Card(CardWith(w.suite(), "555 1111"), {});   // and blanks the card
+     },
+     [](World& w, const Ran&) {
+       EXPECT_EQ(w.suite().Notes(), (std::map<std::string, Lines>{{"7/5/26", {"Gym"}}}));
+       EXPECT_EQ(w.suite().Cards().size(), 1u);
+       EXPECT_TRUE(HasCard(w.suite(), {"ACME", "Ann"}));
+       const auto events = w.Events();
+       EXPECT_EQ(events.size(), 1u);
+       EXPECT_EQ(Count(events, "SUMMARY:Gym"), 1);
+       const auto cards = w.Cards();
+       EXPECT_EQ(cards.size(), 1u);
+       EXPECT_EQ(Count(cards, "555-1234"), 1);
+     }},
+    {"ANewItemOnOneSideIsMadeOnTheOtherOnce", Base,
+     [](World& w) {
+       EXPECT_EQ(w.Put(std::string(kCalendar) + "A1B2-C3.ics",
+                       PhoneEvent("concert-7@phone", "20260720", "Concert",
+                                  "DESCRIPTION:Row 4\\nSeats 7 and 8\r\n"))
+                     .status,
+                 201);
+       EXPECT_EQ(w.Put(std::string(kCards) + "Z9.vcf", PhoneCard("zed@phone", "Zed Zulu", "555 9"))
+                     .status,
+                 201);
+       SuiteFolder& s = w.suite();
+       s.Note(2, "7/21/26", {"Dentist again", "bring the card"});
+       s.Card(3, {"Corp", "Cid", "", "555-7777"});
+       s.Reminder(0, "12/25 - Christmas", {"Tree"});
+       alarms::AlarmTables t;
+       t.AlarmTimes[0] = {9, 30};
+       t.AlarmDates[0] = {7, 22, 26};
+       t.AlarmNotes[0] = "CALL BANK";
+       s.Alarms(t);
+     },
+     [](World& w, const Ran&) {
+       const auto notes = w.suite().Notes();
+       EXPECT_EQ(notes.at("7/20/26"), (Lines{"Concert", "Row 4", "Seats 7 and 8"}));
+       EXPECT_EQ(notes.size(), 4u);
+       EXPECT_EQ(w.suite().Cards().size(), 5u);
+       EXPECT_TRUE(HasCard(w.suite(), {"Zed Zulu", "555 9"}));
+       const auto events = w.Events();
+       EXPECT_EQ(events.size(), 7u);
+       // The phone's event keeps its name and UID: it does not come back as a second copy.
+       EXPECT_EQ(Count(events, "SUMMARY:Concert"), 1);
+       ASSERT_TRUE(events.count("A1B2-C3.ics"));
+       EXPECT_EQ(Prop(events.at("A1B2-C3.ics"), "UID"), "concert-7@phone");
+       EXPECT_EQ(Count(events, "SUMMARY:Dentist again"), 1);
+       EXPECT_EQ(Count(events, "SUMMARY:Christmas"), 1);
+       EXPECT_EQ(Count(events, "SUMMARY:CALL BANK"), 1);
+       const auto cards = w.Cards();
+       EXPECT_EQ(cards.size(), 5u);
+       EXPECT_EQ(Count(cards, "555-7777"), 1);
+       EXPECT_EQ(Count(cards, "Zed Zulu"), 1);
+       ASSERT_TRUE(cards.count("Z9.vcf"));
+       EXPECT_EQ(Prop(cards.at("Z9.vcf"), "UID"), "zed@phone");
+     }},
+    {"AChangeOnBothSidesLosesNoTextAndIsNamed", Base,
+     [](World& w) {
+       w.suite().Note(NoteOf(w.suite(), "7/4/26"), "7/4/26", {"Dentist at 9:30"});
+       PhoneEdit(w, kCalendar, "SUMMARY:Dentist at 9", "SUMMARY:Dentist moved to 10");
+       EditCard(w.suite(), "555 1111", "555 2222");
+       PhoneEdit(w, kCards, "555 1111", "555 3333");
+     },
+     [](World& w, const Ran& ran) {
+       EXPECT_TRUE(Has(ran.out + ran.err, "conflict")) << ran.out << ran.err;
+       const Lines note = w.suite().Notes().at("7/4/26");
+       ASSERT_FALSE(note.empty());
+       EXPECT_EQ(note.front(), "Dentist at 9:30");
+       EXPECT_NE(std::find(note.begin(), note.end(), "Dentist moved to 10"), note.end());
+       const auto events = w.Events();
+       EXPECT_EQ(events.size(), 3u);
+       EXPECT_EQ(Count(events, "Dentist moved to 10"), 1);
+       EXPECT_EQ(Count(events, "SUMMARY:Dentist at 9:30"), 1);
+       // The other version of the card is kept as a card of its own, on both sides.
+       EXPECT_TRUE(HasCard(w.suite(), {"Eve Adams", "555 2222"}));
+       EXPECT_TRUE(HasCard(w.suite(), {"Eve Adams", "555 3333"}));
+       EXPECT_EQ(w.suite().Cards().size(), 4u);
+       const auto cards = w.Cards();
+       EXPECT_EQ(cards.size(), 4u);
+       EXPECT_EQ(Count(cards, "555 2222"), 1);
+       EXPECT_EQ(Count(cards, "555 3333"), 1);
+     }},
+    {"WhatTheSuiteCannotHoldIsKeptOnThePhone",
+     [](World& w) {
+       EXPECT_EQ(w.Put(std::string(kCalendar) + "party.ics",
+                       PhoneEvent("party-1@phone", "20260801", "Party",
+                                  "CATEGORIES:FAMILY\r\nATTENDEE;CN=Ann:mailto:ann@example.org\r\n"
+                                  "X-PHONE-COLOUR:green\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"
+                                  "TRIGGER:-PT15M\r\nDESCRIPTION:Party\r\nEND:VALARM\r\n"))
+                     .status,
+                 201);
+       EXPECT_EQ(w.Put(std::string(kCards) + "fay.vcf",
+                       PhoneCard("fay-1@phone", "Fay Fox", "555 4444",
+                                 "EMAIL;TYPE=WORK:fay@example.org\r\nBDAY:1990-02-03\r\n"
+                                 "X-PHONE-RINGTONE:bells\r\n"))
+                     .status,
+                 201);
+     },
+     [](World& w) {
+       w.suite().Note(NoteOf(w.suite(), "8/1/26"), "8/1/26", {"Party at Ann's"});
+       EditCard(w.suite(), "555 4444", "555 5555");
+     },
+     [](World& w, const Ran&) {
+       const auto events = w.Events();
+       ASSERT_EQ(events.size(), 1u);
+       const std::string party = events.begin()->second;
+       EXPECT_EQ(events.begin()->first, "party.ics");
+       EXPECT_EQ(Prop(party, "SUMMARY"), "Party at Ann's");
+       EXPECT_EQ(Prop(party, "UID"), "party-1@phone");
+       for (const char* kept : {"CATEGORIES:FAMILY", "ATTENDEE;CN=Ann:mailto:ann@example.org",
+                                "X-PHONE-COLOUR:green", "TRIGGER:-PT15M"}) {
+         EXPECT_TRUE(Has(party, kept)) << kept << "\n" << party;
+       }
+       const auto cards = w.Cards();
+       ASSERT_EQ(cards.size(), 1u);
+       const std::string fay = cards.begin()->second;
+       EXPECT_TRUE(Has(fay, "555 5555")) << fay;
+       for (const char* kept :
+            {"EMAIL;TYPE=WORK:fay@example.org", "BDAY:1990-02-03", "X-PHONE-RINGTONE:bells"}) {
+         EXPECT_TRUE(Has(fay, kept)) << kept << "\n" << fay;
+       }
+     }},
+    {"ACardKeepsItsUidWhenRenamedOrMoved", Base,
+     [](World& w) {
+       EditCard(w.suite(), "Ann", "Anna Smith");
+       // Move copies the card onto another record; the old one is then deleted.
+       const int32_t bob = CardWith(w.suite(), "Bob");
+       const Lines texts = CardTexts(w.suite())[static_cast<size_t>(bob)];
+       w.suite().Card(3, texts);
+       w.suite().Card(bob, {});
+     },
+     [](World& w, const Ran&) {
+       const auto cards = w.Cards();
+       EXPECT_EQ(cards.size(), 3u);
+       EXPECT_EQ(Count(cards, "Anna Smith"), 1);
+       EXPECT_EQ(Count(cards, "555-0000"), 1);
+       EXPECT_EQ(w.suite().Cards().size(), 3u);
+     }},
+    {"TheFirstRunPairsWhatBothSidesHaveInsteadOfDoublingIt",
+     [](World& w) {
+       // An old export's files on the server, and the same day note and card made again on
+       // the phone.
+       w.suite().Note(0, "7/4/26", {"Dentist at 9"});
+       w.suite().Card(1, {"ACME", "Ann", "", "555-1234"});
+       w.suite().Note(1, "7/5/26", {"Gym"});
+       const std::string old = w.Home("old-export");
+       ASSERT_EQ(Pwconvert({"export", "--ics-vdir", old}, w.suite().path()).code, 0);
+       for (const auto& e : std::filesystem::directory_iterator(old)) {
+         EXPECT_EQ(
+             w.Put(kCalendar + e.path().filename().string(), ReadFile(e.path().string())).status,
+             201);
+       }
+       EXPECT_EQ(
+           w.Put(std::string(kCalendar) + "gym.ics", PhoneEvent("gym@phone", "20260705", "Gym"))
+               .status,
+           201);
+       EXPECT_EQ(w.Put(std::string(kCards) + "ann.vcf",
+                       "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:ann@phone\r\nFN:Ann\r\nN:;Ann;;;\r\n"
+                       "ORG:ACME\r\nTEL;TYPE=WORK,VOICE:555-1234\r\nEND:VCARD\r\n")
+                     .status,
+                 201);
+     },
+     [](World& w) {
+       // A status that is lost is made again by pairing too.
+       std::filesystem::remove_all(w.Home(".local/state/planwick"));
+     },
+     [](World& w, const Ran&) {
+       EXPECT_EQ(w.suite().Notes(),
+                 (std::map<std::string, Lines>{{"7/4/26", {"Dentist at 9"}}, {"7/5/26", {"Gym"}}}));
+       EXPECT_EQ(w.suite().Cards().size(), 1u);
+       const auto events = w.Events();
+       EXPECT_EQ(Count(events, "Dentist at 9"), 1);
+       EXPECT_EQ(Count(events, "Gym"), 1);
+       EXPECT_EQ(w.Cards().size(), 1u);
+     }},
+    {"ARunWhileTheSuiteIsOpenChangesNothingAndTheNextCatchesUp", Base,
+     [](World& w) {
+       PhoneEdit(w, kCalendar, "SUMMARY:Dentist at 9", "SUMMARY:Dentist at 10");
+       const auto files = w.suite().Files();
+       // planwick holds the data folder as long as it runs.
+       const int folder = open(w.suite().path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+       ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+       const Ran busy = w.Shell(w.recipe().sync);
+       close(folder);
+       EXPECT_EQ(busy.code, 75) << w.log();
+       EXPECT_EQ(w.suite().Files(), files);
+     },
+     [](World& w, const Ran&) {
+       EXPECT_EQ(w.suite().Notes().at("7/4/26"), Lines{"Dentist at 10"});
+       EXPECT_EQ(Count(w.Events(), "SUMMARY:Dentist at 10"), 1);
+       EXPECT_EQ(w.Events().size(), 3u);
+     }},
+};
+
+class SyncCaseTest : public ::testing::TestWithParam<SyncCase> {};
+
+TEST_P(SyncCaseTest, TheRecipeBringsBothSidesInStepAndThenChangesNothing) {
+  const SyncCase& c = GetParam();
+  World w;
+  if (!w.skip_reason().empty()) GTEST_SKIP() << w.skip_reason();
+  ASSERT_EQ(w.Shell(w.recipe().discover).code, 0) << w.log();
+  c.before(w);
+  ASSERT_EQ(w.Shell(w.recipe().sync).code, 0) << w.log();
+  c.change(w);
+  if (HasFatalFailure()) return;
+  const Ran ran = w.Shell(w.recipe().sync);
+  ASSERT_EQ(ran.code, 0) << w.log();
+  c.expect(w, ran);
+  const auto state = w.State();
+  for (int run = 3; run <= 4; ++run) {
+    ASSERT_EQ(w.Shell(w.recipe().sync).code, 0) << w.log();
+    EXPECT_EQ(w.State(), state) << "run " << run << " changed something\n" << w.log();
+  }
+  if (HasFailure()) ADD_FAILURE() << w.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SyncCaseTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace pw::testing
