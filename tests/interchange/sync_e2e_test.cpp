@@ -244,6 +244,15 @@ TEST(SyncRecipeTest, TheReadmeHoldsTheRecipeAndTheTimerRunsItWordForWord) {
   EXPECT_TRUE(Has(unit, "\nSuccessExitStatus=75\n")) << unit;
   const std::string timer = ReadFile(std::string(PW_SOURCE_DIR) + "/packaging/planwick-sync.timer");
   EXPECT_TRUE(Has(timer, "\nOnCalendar=*:0/15\n")) << timer;
+  // The manual page gives the same recipe.
+  std::string man = ReadFile(std::string(PW_SOURCE_DIR) + "/packaging/man/pwconvert.1");
+  for (const auto& [from, to] : {std::pair{"\\-", "-"}, std::pair{"\\e", "\\"}}) {
+    for (size_t at; (at = man.find(from)) != std::string::npos;) man.replace(at, 2, to);
+  }
+  const size_t begin = man.find(".EX\nvdirsyncer sync\n");
+  ASSERT_NE(begin, std::string::npos) << man;
+  EXPECT_EQ(CommandLines(man.substr(begin + 4, man.find(".EE", begin) - begin - 4)),
+            CommandLines(r.sync));
 }
 
 // The README's configuration and discover against the server before any sync: the calendar
@@ -618,6 +627,10 @@ const SyncCase kCases[] = {
        EXPECT_EQ(w.Events().size(), 3u);
      }},
 };
+
+void PrintTo(const SyncCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SyncCaseTest : public ::testing::TestWithParam<SyncCase> {};
 
