@@ -337,6 +337,16 @@ int32_t NoteOf(const SuiteFolder& suite, const std::string& key) {
   f.CloseNoteFile();
   return found;
 }
+// A record after the last of HAPPOINT.DAT, where the day note editor puts a new note when no
+// record is free.
+int32_t NewNoteRecord(const SuiteFolder& suite) {
+  notes::NoteFiles f;
+  f.OpenNoteFile(suite.File("HAPPOINT.dat"));
+  f.CountNoteRecords();
+  const int32_t count = f.NoteRecordCount;
+  f.CloseNoteFile();
+  return count;
+}
 // Whether some card holds every one of the texts.
 bool HasCard(const SuiteFolder& suite, const Lines& texts) {
   for (const std::string& card : suite.Cards()) {
@@ -459,7 +469,7 @@ const SyncCase kCases[] = {
                      .status,
                  201);
        SuiteFolder& s = w.suite();
-       s.Note(2, "7/21/26", {"Dentist again", "bring the card"});
+       s.Note(NewNoteRecord(s), "7/21/26", {"Dentist again", "bring the card"});
        s.Card(3, {"Corp", "Cid", "", "555-7777"});
        s.Reminder(0, "12/25 - Christmas", {"Tree"});
        alarms::AlarmTables t;
@@ -471,7 +481,9 @@ const SyncCase kCases[] = {
      [](World& w, const Ran&) {
        const auto notes = w.suite().Notes();
        EXPECT_EQ(notes.at("7/20/26"), (Lines{"Concert", "Row 4", "Seats 7 and 8"}));
-       EXPECT_EQ(notes.size(), 4u);
+       EXPECT_EQ(notes.at("7/21/26"), (Lines{"Dentist again", "bring the card"}));
+       EXPECT_EQ(notes.size(), 5u);
+       EXPECT_EQ(w.suite().Reminders().size(), 1u);
        EXPECT_EQ(w.suite().Cards().size(), 5u);
        EXPECT_TRUE(HasCard(w.suite(), {"Zed Zulu", "555 9"}));
        const auto events = w.Events();
