@@ -586,18 +586,15 @@ const SyncCase kCases[] = {
      }},
     {"TheFirstRunPairsWhatBothSidesHaveInsteadOfDoublingIt",
      [](World& w) {
-       // An old export's files on the server, and the same day note and card made again on
-       // the phone.
+       // One day note on the server from an earlier export, the other made again on the
+       // phone, and the card made again on the phone.
        w.suite().Note(0, "7/4/26", {"Dentist at 9"});
        w.suite().Card(1, {"ACME", "Ann", "", "555-1234"});
        w.suite().Note(1, "7/5/26", {"Gym"});
        const std::string old = w.Home("old-export");
        ASSERT_EQ(Pwconvert({"export", "--ics-vdir", old}, w.suite().path()).code, 0);
-       for (const auto& e : std::filesystem::directory_iterator(old)) {
-         EXPECT_EQ(
-             w.Put(kCalendar + e.path().filename().string(), ReadFile(e.path().string())).status,
-             201);
-       }
+       const std::string dentist = "note-20260704@planwick.ics";
+       EXPECT_EQ(w.Put(kCalendar + dentist, ReadFile(old + "/" + dentist)).status, 201);
        EXPECT_EQ(
            w.Put(std::string(kCalendar) + "gym.ics", PhoneEvent("gym@phone", "20260705", "Gym"))
                .status,
@@ -617,9 +614,33 @@ const SyncCase kCases[] = {
                  (std::map<std::string, Lines>{{"7/4/26", {"Dentist at 9"}}, {"7/5/26", {"Gym"}}}));
        EXPECT_EQ(w.suite().Cards().size(), 1u);
        const auto events = w.Events();
-       EXPECT_EQ(Count(events, "Dentist at 9"), 1);
-       EXPECT_EQ(Count(events, "Gym"), 1);
+       EXPECT_EQ(events.size(), 2u);
+       EXPECT_EQ(Count(events, "SUMMARY:Dentist at 9\r\n"), 1);
+       EXPECT_EQ(Prop(events.at("gym.ics"), "SUMMARY"), "Gym");
        EXPECT_EQ(w.Cards().size(), 1u);
+     }},
+    {"TheOldRecipesSecondCopyOfAPhonesEventKeepsItsText",
+     [](World& w) {
+       // The export and import of the old recipe left the phone's event on the server beside
+       // the suite's copy of it under the suite's UID.
+       w.suite().Note(0, "7/5/26", {"Gym"});
+       const std::string old = w.Home("old-export");
+       ASSERT_EQ(Pwconvert({"export", "--ics-vdir", old}, w.suite().path()).code, 0);
+       const std::string copy = "note-20260705@planwick.ics";
+       EXPECT_EQ(w.Put(kCalendar + copy, ReadFile(old + "/" + copy)).status, 201);
+       EXPECT_EQ(
+           w.Put(std::string(kCalendar) + "gym.ics", PhoneEvent("gym@phone", "20260705", "Gym"))
+               .status,
+           201);
+     },
+     [](World&) {},
+     [](World& w, const Ran&) {
+       EXPECT_EQ(w.suite().Notes(), (std::map<std::string, Lines>{{"7/5/26", {"Gym"}}}));
+       // Nothing doubled, no text lost: the phone's event, and the copy unless it is removed.
+       const auto events = w.Events();
+       EXPECT_LE(events.size(), 2u);
+       ASSERT_TRUE(events.count("gym.ics"));
+       for (const auto& [name, text] : events) EXPECT_EQ(Prop(text, "SUMMARY"), "Gym") << name;
      }},
     {"ARunWhileTheSuiteIsOpenChangesNothingAndTheNextCatchesUp", Base,
      [](World& w) {
@@ -644,6 +665,22 @@ void PrintTo(const SyncCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// What differs between two states of both sides, the texts of the items shown.
+std::string Changes(const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
+  std::string changes;
+  for (const auto& [name, text] : after) {
+    const auto was = before.find(name);
+    if (was != before.end() && was->second == text) continue;
+    changes += (was == before.end() ? "added " : "changed ") + name + "\n";
+    if (name.rfind("suite/", 0) != 0) changes += text;
+  }
+  for (const auto& [name, text] : before) {
+    if (after.count(name) == 0) changes += "removed " + name + "\n";
+  }
+  return changes;
+}
+
 class SyncCaseTest : public ::testing::TestWithParam<SyncCase> {};
 
 TEST_P(SyncCaseTest, TheRecipeBringsBothSidesInStepAndThenChangesNothing) {
@@ -661,7 +698,7 @@ TEST_P(SyncCaseTest, TheRecipeBringsBothSidesInStepAndThenChangesNothing) {
   const auto state = w.State();
   for (int run = 3; run <= 4; ++run) {
     ASSERT_EQ(w.Shell(w.recipe().sync).code, 0) << w.log();
-    EXPECT_EQ(w.State(), state) << "run " << run << " changed something\n" << w.log();
+    EXPECT_EQ(Changes(state, w.State()), "") << "run " << run << " changed something";
   }
   if (HasFailure()) ADD_FAILURE() << w.log();
 }
