@@ -465,6 +465,11 @@ const SyncCase kCases[] = {
                                   "DESCRIPTION:Row 4\\nSeats 7 and 8\r\n"))
                      .status,
                  201);
+       EXPECT_EQ(
+           w.Put(std::string(kCalendar) + "trip.ics",
+                 PhoneEvent("trip@phone", "20260724", "Trip", "DTEND;VALUE=DATE:20260727\r\n"))
+               .status,
+           201);
        EXPECT_EQ(w.Put(std::string(kCards) + "Z9.vcf", PhoneCard("zed@phone", "Zed Zulu", "555 9"))
                      .status,
                  201);
@@ -482,12 +487,13 @@ const SyncCase kCases[] = {
        const auto notes = w.suite().Notes();
        EXPECT_EQ(notes.at("7/20/26"), (Lines{"Concert", "Row 4", "Seats 7 and 8"}));
        EXPECT_EQ(notes.at("7/21/26"), (Lines{"Dentist again", "bring the card"}));
-       EXPECT_EQ(notes.size(), 5u);
+       EXPECT_EQ(notes.at("7/24/26"), (Lines{"Trip", "until 7/26/26"}));
+       EXPECT_EQ(notes.size(), 6u);
        EXPECT_EQ(w.suite().Reminders().size(), 1u);
        EXPECT_EQ(w.suite().Cards().size(), 5u);
        EXPECT_TRUE(HasCard(w.suite(), {"Zed Zulu", "555 9"}));
        const auto events = w.Events();
-       EXPECT_EQ(events.size(), 7u);
+       EXPECT_EQ(events.size(), 8u);
        // The phone's event keeps its name and UID: it does not come back as a second copy.
        EXPECT_EQ(Count(events, "SUMMARY:Concert"), 1);
        ASSERT_TRUE(events.count("A1B2-C3.ics"));
