@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -49,8 +50,14 @@ class LineReader {
  public:
   // False once all 60 lines are complete.
   bool Feed(std::string_view bytes) {
-    for (const char c : bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
       if (lines_.size() == kLines) return false;
+      if (current_.size() == kKeptPerLine && !after_cr_) {
+        // The rest of a long line is passed over up to its end.
+        i = std::min(bytes.find_first_of("\r\n", i), bytes.size());
+        if (i == bytes.size()) break;
+      }
+      const char c = bytes[i];
       if (c == '\n' && after_cr_) {
         after_cr_ = false;
         continue;
@@ -93,7 +100,7 @@ class LineReader {
 // Opens alarm.dat for reading; -1 with errno set when it cannot be, and EACCES for a folder,
 // FIFO or device of that name.
 int OpenAlarmFile() {
-  return platform::OpenRegularFile(platform::FindFile(kAlarmFileName), O_RDONLY);
+  return platform::OpenDataFile(platform::FindFile(kAlarmFileName), O_RDONLY);
 }
 
 }  // namespace
@@ -137,26 +144,30 @@ std::string FormatAlarms(const AlarmTables& t) {
   return out;
 }
 
-bool ReadAlarms(AlarmTables& tables) {
+namespace {
+
+// Reads alarm.dat into `tables`: 0 when its sixty lines (or all it has) were read, else the
+// DOS error number of why not, the tables then left as they were. However long its lines,
+// only their start is kept; a file whose lines do not end within the bound of data read
+// cannot be read whole.
+int ReadAlarmFile(AlarmTables& tables) {
   const int fd = OpenAlarmFile();
-  if (fd < 0) return false;
+  if (fd < 0) return platform::DosErrorFromErrno(errno);
   LineReader reader;
-  char buf[65536];
-  // However long its lines, no more of the file is read than of any text file of the suite.
-  size_t total = 0;
-  while (total < platform::kTextFileMaxBytes) {
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return false;
-    }
-    total += static_cast<size_t>(n);
-    if (n == 0 || !reader.Feed(std::string_view(buf, static_cast<size_t>(n)))) break;
-  }
+  const platform::ReadThrough read = platform::ReadPassingOver(
+      fd, [&reader](std::string_view block) { return reader.Feed(block); });
+  const int err = errno;
   close(fd);
+  if (read == platform::ReadThrough::kFailed) return platform::DosErrorFromErrno(err);
+  if (read == platform::ReadThrough::kTooLong) return platform::kDiskReadError;
   tables = reader.Tables();
-  return true;
+  return 0;
+}
+
+}  // namespace
+
+bool ReadAlarms(AlarmTables& tables) {
+  return ReadAlarmFile(tables) == 0;
 }
 
 void EnsureAlarmFile(AlarmTables& tables) {
@@ -173,6 +184,11 @@ void EnsureAlarmFile(AlarmTables& tables) {
 }
 
 void WriteAlarms(const AlarmTables& tables) {
+  // Alarms that could not be read would be saved empty: a file that is there is written over
+  // only when it can be read whole.
+  AlarmTables now;
+  const int unread = ReadAlarmFile(now);
+  if (unread != 0 && unread != platform::kFileNotFound) throw platform::RuntimeError{unread};
   platform::ReplaceTextFile(kAlarmFileWriteName, FormatAlarms(tables));
 }
 

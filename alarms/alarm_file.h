@@ -60,12 +60,15 @@ std::string FormatAlarms(const AlarmTables& tables);
 void EnsureAlarmFile(AlarmTables& tables);
 
 // Reads alarm.dat from the current directory into the tables; returns false and leaves the
-// tables as they were when it cannot be read. Only the start of each line is kept while
-// reading, so a file of huge lines costs no more memory than a small one.
+// tables as they were when it cannot be read whole. Only the start of each line is kept while
+// the rest is passed over, so a file of huge lines costs no more memory than a small one; one
+// whose sixty lines do not end within platform::kPassOverMaxBytes of data cannot be read whole.
 bool ReadAlarms(AlarmTables& tables);
 
 // Rewrites the whole file beside the old one and renames it into place; throws
-// platform::RuntimeError when it fails, the old file then staying whole.
+// platform::RuntimeError when it fails, the old file then staying whole. A file that is there
+// but cannot be read whole is never written over: "disk read error" (or the read's own
+// error) is thrown instead, so that no alarm is saved empty for not having been read.
 void WriteAlarms(const AlarmTables& tables);
 
 }  // namespace pw::alarms

@@ -243,7 +243,8 @@ void CheckNotes(const char* name, int32_t count, const std::map<int32_t, NoteRec
   f.CloseNoteFile();
 }
 
-void CheckCards(int32_t count, const std::map<int32_t, PackedCard>& writes) {
+void CheckCards(int32_t count, const std::map<int32_t, PackedCard>& writes,
+                const std::map<int32_t, PackedCard>& read) {
   if (writes.empty()) return;
   PhonebookFile f;
   f.OpenPhonebook();
@@ -252,7 +253,11 @@ void CheckCards(int32_t count, const std::map<int32_t, PackedCard>& writes) {
   for (const auto& [n, card] : writes) {
     if (n >= count) break;
     f.ReadPhoneRecord(n);
-    if (f.IoResult() != 0 || !f.PhoneBuffer.IsBlank()) Changed(phonebook::kPhonebookFile);
+    if (f.IoResult() != 0) Changed(phonebook::kPhonebookFile);
+    const auto was = read.find(n);
+    if (was != read.end() ? !(f.PhoneBuffer == was->second.Record()) : !f.PhoneBuffer.IsBlank()) {
+      Changed(phonebook::kPhonebookFile);
+    }
   }
   f.ClosePhonebook();
 }
@@ -290,7 +295,7 @@ template <typename Record, typename BytesOf>
 void Rewrite(const char* name, size_t record_size, const std::map<int32_t, Record>& writes,
              BytesOf bytes_of) {
   const std::string path = platform::FindFile(name);
-  const int in = platform::OpenRegularFile(path, O_RDONLY);
+  const int in = platform::OpenDataFile(path, O_RDONLY);
   if (in < 0) platform::ThrowRuntimeError(errno);
   struct stat st {};
   if (fstat(in, &st) != 0) {
@@ -423,7 +428,7 @@ void WriteChanges(const DataDir& read, const Changes& changes) {
                return read.reminders.at(static_cast<size_t>(n));
              },
              {});
-  CheckCards(read.card_count, changes.cards);
+  CheckCards(read.card_count, changes.cards, read.cards_read);
 
   if (changes.alarms) {
     alarms::AlarmTables now;

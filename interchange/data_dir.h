@@ -28,45 +28,6 @@ struct DataError {
 // Runs of record numbers, first to last, in ascending order.
 using Runs = std::vector<std::pair<int32_t, int32_t>>;
 
-struct DayNote {
-  int32_t record = 0;
-  notes::NoteRecord note;
-};
-
-inline constexpr int32_t kReminderSlots = 15;
-
-struct DataDir {
-  Style style = Style::kBusiness;
-  // The files that are missing; pwconvert makes them as Pwfile does before it writes, and
-  // until then takes them as Pwfile would make them.
-  std::vector<std::string> missing;
-
-  int32_t note_count = 0;
-  std::vector<DayNote> day_notes;  // the records of HAPPOINT.DAT with a heading
-  Runs free_notes;                 // and those without one
-
-  int32_t reminder_count = 0;
-  std::vector<notes::NoteRecord> reminders;  // slots 1-15 as far as the file holds them
-
-  alarms::AlarmTables alarms;
-
-  int32_t card_count = 0;
-  Runs blank_cards;
-  std::unordered_set<std::string> card_keys;  // CardKey of every card that is not blank
-};
-
-// What to read: the cards are only indexed, for an import.
-struct ReadWhat {
-  bool notes = false, reminders = false, alarms = false, card_index = false;
-};
-
-// Reads the current directory. Throws DataError for a file that is there but cannot be read.
-DataDir ReadDataDir(const ReadWhat& what);
-
-// Calls `fn` with every card of HBPHONE.dat that is not blank, in record order. Throws
-// DataError when the file is there but cannot be read.
-void ForEachCard(const std::function<void(int32_t, const phonebook::PhoneRecord&)>& fn);
-
 // A card held as its sixteen texts only, so that an import of many cards holds a fraction of
 // their records' size; the record it gives back has zeros behind each text.
 class PackedCard {
@@ -93,6 +54,47 @@ class PackedCard {
  private:
   std::string packed_;
 };
+
+struct DayNote {
+  int32_t record = 0;
+  notes::NoteRecord note;
+};
+
+inline constexpr int32_t kReminderSlots = 15;
+
+struct DataDir {
+  Style style = Style::kBusiness;
+  // The files that are missing; pwconvert makes them as Pwfile does before it writes, and
+  // until then takes them as Pwfile would make them.
+  std::vector<std::string> missing;
+
+  int32_t note_count = 0;
+  std::vector<DayNote> day_notes;  // the records of HAPPOINT.DAT with a heading
+  Runs free_notes;                 // and those without one
+
+  int32_t reminder_count = 0;
+  std::vector<notes::NoteRecord> reminders;  // slots 1-15 as far as the file holds them
+
+  alarms::AlarmTables alarms;
+
+  int32_t card_count = 0;
+  Runs blank_cards;
+  std::unordered_set<std::string> card_keys;  // CardKey of every card that is not blank
+  // The cards a sync read and may overwrite or blank; any other card written must be blank.
+  std::map<int32_t, PackedCard> cards_read;
+};
+
+// What to read: the cards are only indexed, for an import.
+struct ReadWhat {
+  bool notes = false, reminders = false, alarms = false, card_index = false;
+};
+
+// Reads the current directory. Throws DataError for a file that is there but cannot be read.
+DataDir ReadDataDir(const ReadWhat& what);
+
+// Calls `fn` with every card of HBPHONE.dat that is not blank, in record order. Throws
+// DataError when the file is there but cannot be read.
+void ForEachCard(const std::function<void(int32_t, const phonebook::PhoneRecord&)>& fn);
 
 struct Changes {
   std::map<int32_t, notes::NoteRecord> notes;  // HAPPOINT.DAT records, new ones after the last

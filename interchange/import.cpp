@@ -115,6 +115,29 @@ Body BodyOf(const notes::NoteRecord& note) {
 
 }  // namespace
 
+std::vector<std::string> DayNoteRows(const Item& item, Losses& losses) {
+  return RowsOf(Cp437Lines(NoteLines(item), losses), kDayNoteRow, losses);
+}
+
+notes::NoteRecord ReminderOf(const Item& item, Losses& losses) {
+  notes::NoteRecord r;
+  r.Heading.SetText(
+      Fit(ToCp437(ReminderHeadingOf(item.date.month, item.date.day, OneLine(item.summary)), losses),
+          80, losses));
+  std::vector<std::string> lines;
+  if (!item.description.empty()) lines = SplitLines(item.description);
+  r.ClearBody();
+  PutRows(r.Body, kReminderRow, 0, RowsOf(Cp437Lines(lines, losses), kReminderRow, losses));
+  return r;
+}
+
+AlarmSetting AlarmOf(const Item& item, Losses& losses) {
+  return {{static_cast<int16_t>(item.date.month), static_cast<int16_t>(item.date.day),
+           static_cast<int16_t>(item.date.year % 100)},
+          {static_cast<int16_t>(item.hour), static_cast<int16_t>(item.minute)},
+          Fit(ToCp437(OneLine(item.summary), losses), alarms::kAlarmNoteLength, losses)};
+}
+
 Importer::Importer(std::ostream& out) : out_(out) {}
 
 void Importer::LoadCalendar() {

@@ -14,6 +14,17 @@
 
 namespace pw::interchange {
 
+// What an event or to-do becomes in the suite, as an import makes it: the rows of a day note
+// (code page 437), a reminder's record, an alarm's date, time and note.
+std::vector<std::string> DayNoteRows(const Item& item, Losses& losses);
+notes::NoteRecord ReminderOf(const Item& item, Losses& losses);
+struct AlarmSetting {
+  alarms::AlarmDate date;
+  alarms::AlarmTime time;
+  std::string note;
+};
+AlarmSetting AlarmOf(const Item& item, Losses& losses);
+
 class Importer {
  public:
   // Writes a line for every item to `out`. The data directory is the current one; its day

@@ -15,6 +15,7 @@
 #include "interchange/dates.h"
 #include "interchange/input_error.h"
 #include "interchange/vcard.h"
+#include "platform/file_io.h"
 
 namespace pw::interchange {
 namespace {
@@ -33,45 +34,55 @@ std::string At(const std::string& name, int line) {
   return name + " line " + std::to_string(line);
 }
 
-// Reads a whole file, or standard input for "-", up to the limit; a FIFO or a device is read
-// the same way and stops at the limit too.
+// What stands at a name that is not a regular file, for the message that refuses it.
+std::string NotRegular(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode))
+    return "a FIFO, not a regular file (a pipe is read as standard input, -)";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a regular file";
+  return "not a regular file";
+}
+
+// Reads a whole file, or standard input for "-", up to the limit. Only a regular file is read
+// by its name, so that a FIFO or a device among the inputs never holds the import up.
 std::string ReadWhole(const std::string& path) {
   const bool is_stdin = path == "-";
   const std::string name = is_stdin ? "standard input" : path;
-  const int fd = is_stdin ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw InputFailure{name, 0, std::strerror(errno)};
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (!is_stdin) close(fd);
-    throw InputFailure{path, 0, "a folder"};
-  }
   const auto too_big = [&](const std::string& size) {
-    if (!is_stdin) close(fd);
     return InputFailure{name, 0,
                         size + "more than the " + std::to_string(kMaxInputBytes >> 20) +
                             " MiB pwconvert takes in one file"};
   };
-  // A regular file too large is refused before it is read.
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInputBytes) {
+  std::string text;
+  if (is_stdin) {
+    if (!platform::ReadBounded(0, text, kMaxInputBytes + 1)) {
+      throw InputFailure{name, 0, std::strerror(errno)};
+    }
+    if (text.size() > kMaxInputBytes) throw too_big("");
+    return text;
+  }
+  const int fd = platform::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    if (err == EACCES && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      throw InputFailure{name, 0, NotRegular(st)};
+    }
+    throw InputFailure{name, 0, std::strerror(err)};
+  }
+  struct stat st {};
+  // A file too large is refused before it is read.
+  if (fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxInputBytes) {
+    close(fd);
     throw too_big(std::to_string((static_cast<uint64_t>(st.st_size) + (1u << 20) - 1) >> 20) +
                   " MiB, ");
   }
-  std::string text;
-  if (S_ISREG(st.st_mode)) text.reserve(static_cast<size_t>(st.st_size));
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      if (!is_stdin) close(fd);
-      throw InputFailure{name, 0, std::strerror(err)};
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > kMaxInputBytes) throw too_big("");
-  }
-  if (!is_stdin) close(fd);
+  text.reserve(static_cast<size_t>(st.st_size));
+  const bool read = platform::ReadBounded(fd, text, kMaxInputBytes + 1);
+  const int err = errno;
+  close(fd);
+  if (!read) throw InputFailure{name, 0, std::strerror(err)};
+  if (text.size() > kMaxInputBytes) throw too_big("");
   return text;
 }
 

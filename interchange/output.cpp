@@ -8,54 +8,81 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 #include "interchange/items.h"
+#include "platform/dos_error.h"
+#include "platform/file_io.h"
 
 namespace pw::interchange {
 namespace {
 
-bool WriteAll(int fd, std::string_view text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
+// What an output name leads to, its symbolic links followed to their end.
+struct Target {
+  enum class Kind { kNew, kFile, kStream, kRefused };
+  Kind kind = Kind::kNew;
+  std::string path;  // where the links end
+  std::string why;   // why it is refused
+};
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return path.substr(0, slash + 1);
+}
+
+Target Resolve(const std::string& path) {
+  Target target;
+  target.path = path;
+  struct stat st {};
+  for (int links = 0;; ++links) {
+    if (lstat(target.path.c_str(), &st) != 0) {
+      if (errno != ENOENT) throw OutputError{path, std::strerror(errno)};
+      return target;  // a new name, or where a link leads to nothing yet
     }
-    done += static_cast<size_t>(n);
+    if (!S_ISLNK(st.st_mode)) break;
+    if (links == 40) throw OutputError{path, std::strerror(ELOOP)};
+    std::string to(4096, '\0');
+    const ssize_t n = readlink(target.path.c_str(), to.data(), to.size());
+    if (n < 0) throw OutputError{path, std::strerror(errno)};
+    to.resize(static_cast<size_t>(n));
+    target.path = to.front() == '/' ? to : FolderOf(target.path) + to;
   }
-  return true;
+  if (S_ISREG(st.st_mode)) {
+    target.kind = Target::Kind::kFile;
+  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+    target.kind = Target::Kind::kStream;
+  } else {
+    target.kind = Target::Kind::kRefused;
+    target.why = S_ISDIR(st.st_mode) ? "a folder, not a file to write"
+                                     : "neither a file nor a FIFO or character device to write";
+  }
+  return target;
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes `text` under a fresh name beside `path` (created exclusively, so nothing already
-// there is followed or overwritten) and renames it over `path`.
-void Replace(const std::string& path, std::string_view text, bool sync) {
-  std::string temp = path + ".pwconvert-XXXXXX";
-  const int fd = mkstemp(temp.data());
+// Writes `text` into a FIFO or a device as it stands.
+void WriteThrough(const std::string& path, const std::string& name, std::string_view text) {
+  const int fd = platform::OpenForWriting(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw OutputError{path, std::strerror(errno)};
-  struct stat old {};
-  const mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : NewFileMode();
-  bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && (!sync || fsync(fd) == 0);
-  int err = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
+  if (!platform::WriteFully(fd, text)) {
+    const int err = errno;
+    close(fd);
     throw OutputError{path, std::strerror(err)};
+  }
+  if (platform::CloseWritten(fd) != 0) throw OutputError{path, std::strerror(errno)};
+}
+
+// Makes `name` anew with `text` through the file layer: written beside it under a fresh name,
+// synced and renamed into place, keeping the old file's permissions.
+void Replace(const std::string& path, const std::string& name, std::string_view text) {
+  std::optional<platform::NewFile> file;
+  try {
+    file.emplace(name);
+    file->Write(text);
+    file->Replace();
+  } catch (const platform::RuntimeError&) {
+    throw OutputError{path, std::strerror(errno)};
   }
 }
 
@@ -76,14 +103,11 @@ std::string WithoutStamps(std::string_view text) {
 
 // The content of a small regular file, or false.
 bool ReadSmall(const std::string& path, std::string& out) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = platform::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
-  struct stat st {};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 20);
-  if (ok) {
-    out.resize(static_cast<size_t>(st.st_size));
-    ok = read(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-  }
+  out.clear();
+  constexpr size_t kSmall = 1 << 20;
+  const bool ok = platform::ReadBounded(fd, out, kSmall + 1) && out.size() <= kSmall;
   close(fd);
   return ok;
 }
@@ -117,10 +141,18 @@ void WriteOutput(const std::string& path, std::string_view text) {
     }
     return;
   }
-  if (const size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0) {
-    MakeFolders(path.substr(0, slash));
+  if (const std::string folder = FolderOf(path); folder.size() > 1) MakeFolders(folder);
+  const Target target = Resolve(path);
+  switch (target.kind) {
+    case Target::Kind::kStream:
+      WriteThrough(path, target.path, text);
+      break;
+    case Target::Kind::kRefused:
+      throw OutputError{path, target.why};
+    default:
+      Replace(path, target.path, text);
+      break;
   }
-  Replace(path, text, true);
 }
 
 VdirCounts SyncVdir(const std::string& folder, std::string_view extension,
@@ -139,8 +171,12 @@ VdirCounts SyncVdir(const std::string& folder, std::string_view extension,
       ++counts.unchanged;
       continue;
     }
-    // Items can be made again by the next export, so they are not synced one by one.
-    Replace(path, item.text, false);
+    const Target target = Resolve(path);
+    if (target.kind == Target::Kind::kStream) {
+      throw OutputError{path, "a FIFO or device, not an item's file"};
+    }
+    if (target.kind == Target::Kind::kRefused) throw OutputError{path, target.why};
+    Replace(path, target.path, item.text);
     ++counts.written;
   }
   DIR* d = opendir(folder.c_str());

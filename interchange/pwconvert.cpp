@@ -16,6 +16,7 @@
 #include "interchange/import.h"
 #include "interchange/items.h"
 #include "interchange/output.h"
+#include "interchange/sync.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
 
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "Usage: pwconvert [--dir DIR] export [--ics FILE] [--ics-vdir DIR] [--vcf FILE]\n"
     "                                    [--vcf-vdir DIR] [--csv FILE]\n"
     "   or: pwconvert [--dir DIR] import [--dry-run] FILE...\n"
+    "   or: pwconvert [--dir DIR] sync [--dry-run] [--ics-vdir DIR] [--vcf-vdir DIR]\n"
     "Moves the data of BUSINESS PLANWICK 6.0 to and from today's calendars and address books.\n"
     "\n"
     "export writes the day notes of HAPPOINT.DAT, the reminders of HREMIND.DAT and the alarms\n"
@@ -47,12 +49,22 @@ constexpr const char* kUsage =
     "is read and checked before anything is written.\n"
     "  -n, --dry-run       show what would be done, write nothing\n"
     "\n"
+    "sync keeps the data folder and vdirs (as vdirsyncer keeps them) in step both ways: the\n"
+    "day notes, reminders and alarms with the .ics files of --ics-vdir, the cards with the\n"
+    ".vcf files of --vcf-vdir. What was changed, added or removed on one side since the last\n"
+    "sync is changed, added or removed on the other; an item changed on both sides keeps both\n"
+    "texts and is named as a conflict. What the suite cannot hold stays in the files. The\n"
+    "state between runs is kept in ${XDG_STATE_HOME:-~/.local/state}/planwick/sync/. Each\n"
+    "change is named on a line of its own, then the count; --dry-run shows them and writes\n"
+    "nothing.\n"
+    "\n"
     "FILE \"-\" is standard input or output.\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
     "\n"
     "Exit status: 0 done, 1 bad input or a file that cannot be read or written (an import then\n"
-    "writes nothing), 2 bad usage.\n";
+    "writes nothing), 2 bad usage, 75 the data folder is open in another program of the suite\n"
+    "(a sync then changes nothing; try again later).\n";
 
 constexpr const char* kVersion = "pwconvert (BUSINESS PLANWICK 6.0 for Linux) 1.0\n";
 
@@ -131,14 +143,14 @@ Pwconvert Parse(int argc, char** argv) {
     }
   }
   if (p.help || p.version) return p;
-  if (optind >= argc) throw Usage{"no command: say export or import"};
+  if (optind >= argc) throw Usage{"no command: say export, import or sync"};
   p.command = argv[optind++];
   for (int i = optind; i < argc; ++i) p.inputs.emplace_back(argv[i]);
   if (p.dir.empty()) throw Usage{"--dir needs a directory"};
   if (p.command == "export") {
     if (!p.inputs.empty()) throw Usage{"export takes no file arguments: '" + p.inputs[0] + "'"};
     if (!exported) throw Usage{"export needs --ics, --ics-vdir, --vcf, --vcf-vdir or --csv"};
-    if (p.dry_run) throw Usage{"--dry-run is for import"};
+    if (p.dry_run) throw Usage{"--dry-run is for import and sync"};
     const ExportTargets& t = p.targets;
     int to_stdout = 0;
     for (const std::string* file : {&t.ics, &t.vcf, &t.csv}) to_stdout += *file == "-";
@@ -152,8 +164,19 @@ Pwconvert Parse(int argc, char** argv) {
     int from_stdin = 0;
     for (const std::string& input : p.inputs) from_stdin += input == "-";
     if (from_stdin > 1) throw Usage{"standard input can be read only once"};
+  } else if (p.command == "sync") {
+    if (!p.inputs.empty()) throw Usage{"sync takes no file arguments: '" + p.inputs[0] + "'"};
+    const ExportTargets& t = p.targets;
+    if (!t.ics.empty() || !t.vcf.empty() || !t.csv.empty()) {
+      throw Usage{"sync takes --ics-vdir and --vcf-vdir only"};
+    }
+    if (t.ics_vdir.empty() && t.vcf_vdir.empty())
+      throw Usage{"sync needs --ics-vdir or --vcf-vdir"};
+    for (const std::string* folder : {&t.ics_vdir, &t.vcf_vdir}) {
+      if (*folder == "-") throw Usage{"a vdir is a folder, not standard output"};
+    }
   } else {
-    throw Usage{"unknown command '" + p.command + "': say export or import"};
+    throw Usage{"unknown command '" + p.command + "': say export, import or sync"};
   }
   return p;
 }
@@ -225,6 +248,11 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (p.command == "export") {
       EnterDataDirectory(p);
       Export(p.targets, std::time(nullptr), err);
+    } else if (p.command == "sync") {
+      EnterDataDirectory(p);
+      const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, out, err);
+      out.flush();
+      return code;
     } else {
       Import(p, out);
     }

@@ -13,24 +13,23 @@
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
 #include "platform/file_io.h"
-#include "platform/text_file.h"
 
 namespace pw::labeler {
 
 namespace {
 
 constexpr char kCtrlZ = '\x1a';  // the end of a DOS text file
-// Past this many bytes a label file is not read further, so that no file holds up the screen;
-// eight lines of 255 characters are far shorter.
-constexpr size_t kReadLimit = 1024 * 1024;
-
+// A regular file, or a link the file layer follows to one.
 bool IsRegularLabelEntry(const dirent& e) {
   const size_t len = std::strlen(e.d_name);
   const size_t ext = std::strlen(kLabelExtension);
   if (len <= ext || strcasecmp(e.d_name + len - ext, kLabelExtension) != 0) return false;
-  if (e.d_type != DT_UNKNOWN) return e.d_type == DT_REG;
+  if (e.d_type == DT_REG) return true;
+  if (e.d_type != DT_UNKNOWN && e.d_type != DT_LNK) return false;
+  std::string target;
   struct stat st {};
-  return lstat(e.d_name, &st) == 0 && S_ISREG(st.st_mode);
+  return platform::ResolveDataFile(e.d_name, target) && lstat(target.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode);
 }
 
 // Names without regard to case first, so that "apple" and "Banana" come in the order a
@@ -48,7 +47,13 @@ class LineReader {
 
   // Takes the next block; false once the eight lines are complete or the file has ended.
   bool Take(std::string_view block) {
-    for (const char c : block) {
+    for (size_t i = 0; i < block.size(); ++i) {
+      if (design_[line_].size() == kLabelTextMax && !after_cr_) {
+        // The rest of a long line is passed over up to its end.
+        i = std::min(block.find_first_of("\r\n\x1a", i), block.size());
+        if (i == block.size()) break;
+      }
+      const char c = block[i];
       if (after_cr_ && c == '\n') {
         after_cr_ = false;
         continue;
@@ -95,61 +100,51 @@ std::vector<std::string> ListLabelFiles() {
 }
 
 std::optional<LabelDesign> ReadLabelFile(const std::string& file_name) {
-  const std::string path = platform::FindFile(file_name);
-  // Neither a link out of the folder nor a pipe or device is a label file.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  // A pipe, a device or a link the file layer does not follow is no label file.
+  const int fd = platform::OpenDataFile(platform::FindFile(file_name), O_RDONLY);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
   LabelDesign design;  // lines missing at the end stay empty
   LineReader lines(design);
-  char block[4096];
-  for (size_t total = 0; total < kReadLimit;) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      close(fd);
-      platform::ThrowRuntimeError(err);
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-    if (!lines.Take(std::string_view(block, static_cast<size_t>(n)))) break;
-  }
-  if (close(fd) != 0) platform::ThrowRuntimeError(errno);
+  // However long a line, its start is kept and the rest passed over; a design whose lines
+  // cannot all be read is not shown, so that it is never saved back without them.
+  const platform::ReadThrough read =
+      platform::ReadPassingOver(fd, [&lines](std::string_view block) { return lines.Take(block); });
+  const int err = errno;
+  close(fd);
+  if (read == platform::ReadThrough::kFailed) platform::ThrowRuntimeError(err);
+  if (read == platform::ReadThrough::kTooLong)
+    throw platform::RuntimeError{platform::kDiskReadError};
   return design;
 }
 
 bool WriteLabelFile(const std::string& file_name, const LabelDesign& design) {
-  const std::string path = platform::FindFile(file_name);
-  // The file is opened for writing once as a test that it can be had, without emptying an
-  // old one: a read-only file, a folder or a link of that name cannot.
-  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  bool created = true;
-  int fd = platform::OpenForWriting(path, kFlags | O_CREAT | O_EXCL);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = platform::OpenForWriting(path, kFlags);
-  }
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (platform::CloseWritten(fd) != 0 || !regular) {
-    if (created) unlink(path.c_str());
-    return false;
-  }
-
+  const std::string named = platform::FindFile(file_name);
+  std::string path;
+  if (!platform::ResolveDataFile(named, path)) return false;
   std::string text;
   for (const std::string& line : design) text += line + "\r\n";
-  try {
-    platform::ReplaceTextFile(path, text);
-  } catch (const platform::RuntimeError&) {
-    if (created) unlink(path.c_str());
-    throw;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) {
+    // A new name is given to the file only once it is whole, so that a save cut short
+    // leaves no file of that name; a name that cannot be made writes nothing.
+    std::optional<platform::NewFile> file;
+    try {
+      file.emplace(path);
+    } catch (const platform::RuntimeError&) {
+      return false;
+    }
+    file->Write(text);
+    file->CreateInPlace();
+    return true;
   }
+  // An old file is opened for writing once as a test that it can be had, without emptying
+  // it: a read-only file, a folder or a pipe cannot.
+  const int fd = platform::OpenDataFile(named, O_WRONLY);
+  if (fd < 0) return false;
+  if (platform::CloseWritten(fd) != 0) return false;
+  platform::NewFile file(path);
+  file.Write(text);
+  file.Replace();
   return true;
 }
 

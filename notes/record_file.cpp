@@ -51,12 +51,13 @@ void RecordFile::Open(const std::string& name) {
   Forget();
   if (fd_ >= 0) close(fd_);
   pending_ = 0;
-  // Only a regular file is a data file: a FIFO or a device of that name does not open. A
-  // write a crash interrupted is finished first; when that fails the file does not open.
+  // Only a regular file is a data file: a FIFO or a device of that name does not open, nor
+  // does a link the file layer does not follow. A write a crash interrupted is finished
+  // first; when that fails the file does not open.
   const std::string path = platform::FindFile(name);
-  fd_ = platform::OpenRegularFile(path, O_RDWR);
+  fd_ = platform::OpenDataFile(path, O_RDWR);
   if (fd_ < 0) return;
-  if (!platform::ReplayJournal(fd_, path)) {
+  if (!platform::ReplayJournal(fd_, path, record_size_)) {
     close(fd_);
     fd_ = -1;
     return;

@@ -6,20 +6,26 @@
 // - a record written in place goes through a journal beside its file first, so that a crash
 //   or a failing disk leaves the record old or new, never torn (the next open finishes it);
 // - data files are read only when they are regular files, never a FIFO or a device, and never
-//   beyond a bound.
+//   beyond a bound;
+// - a data file that is a symbolic link is followed only when the link and the file it leads
+//   to belong to the user running the program and that file is a regular one; then every
+//   change (a record in place, an append, a whole-file rewrite) goes to that file and the
+//   link stays. Any other link is a file that cannot be opened.
 //
 // Every writing call (an open for writing, a write, an fsync, a rename or the close of a file
 // opened for writing) passes one seam: with PLANWICK_FAULT="PROGRAM:N:ERROR" in the environment
 // (ERROR one of ENOSPC, EIO, EROFS), the Nth such call of the program named PROGRAM fails with
-// that error, and "fault injected: CALL N (ERROR)" goes to stderr; with N 0 nothing fails and
-// each call is named on stderr as "fault point N CALL PATH". Tests walk N to show that a
-// program stands a failure at every point. Unset, the calls are the plain ones.
+// that error, and "fault injected: CALL N (ERROR)" goes to stderr; with KILL for ERROR the
+// program is killed right before the call instead, as a crash there would end it. With N 0
+// nothing fails and each call is named on stderr as "fault point N CALL PATH". Tests walk N to
+// show that a program stands a failure at every point. Unset, the calls are the plain ones.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,14 +52,40 @@ int SyncFolderOf(const std::string& path);
 // The open counts as a writing call when O_RDWR is asked.
 int OpenRegularFile(const std::string& path, int flags);
 
+// The file a data file's name stands for: `path` itself when it is no symbolic link (or
+// nothing stands there yet), else the regular file its links lead to when every link on the
+// way and that file belong to the user running the program (at most 8 links). False with
+// errno EACCES for any other link.
+bool ResolveDataFile(const std::string& path, std::string& target);
+
+// OpenRegularFile for a data file: a link is followed only as ResolveDataFile allows.
+int OpenDataFile(const std::string& path, int flags);
+
 // Reads from `fd` until its end or `max_bytes`, whichever comes first; false with errno set.
 bool ReadBounded(int fd, std::string& out, size_t max_bytes);
+
+// How far a reader that keeps only the start of each line reads a file through: the data
+// bytes read at most (the holes of a sparse file are not counted). A file whose lines are
+// not all found within it cannot be read whole.
+inline constexpr size_t kPassOverMaxBytes = size_t{64} << 20;
+
+enum class ReadThrough { kWhole, kTooLong, kFailed };
+
+// Feeds the open file `fd` from its start to `take`, a block at a time, until `take` returns
+// false or the file ends: kWhole then. A hole of a sparse file reaches `take` as one block of
+// zero bytes at most and the rest is passed over unread, which suits a reader that keeps only
+// the first bytes of a line. kTooLong when more than `max_bytes` of data would be needed;
+// kFailed with errno set when a read fails.
+ReadThrough ReadPassingOver(int fd, const std::function<bool(std::string_view)>& take,
+                            size_t max_bytes = kPassOverMaxBytes);
 
 // A whole file made beside `path` under a fresh hidden name, then put in its place.
 // Unfinished, it is removed again when it goes out of scope.
 class NewFile {
  public:
-  // Throws RuntimeError when the file cannot be made.
+  // Throws RuntimeError when the file cannot be made. When `path` is a link that
+  // ResolveDataFile follows, the new file is made beside the file it leads to and replaces
+  // that file, keeping the link; any other link gives "access denied".
   explicit NewFile(std::string path);
   ~NewFile();
   NewFile(const NewFile&) = delete;
@@ -62,7 +94,7 @@ class NewFile {
   // Throws RuntimeError when the bytes cannot be written.
   void Write(std::span<const uint8_t> data);
   void Write(std::string_view text);
-  // Syncs the file and renames it over `path` (whatever stands there, a link included, is
+  // Syncs the file and renames it over the file it replaces (whatever stands there is
   // replaced, never followed), then syncs the folder. Throws RuntimeError; the old file then
   // stays as it was, unless only the last sync of the folder failed.
   void Replace();
@@ -84,18 +116,33 @@ class NewFile {
 // program holding the folder may remove those left by a crash.
 bool IsUnfinishedNewFile(std::string_view name);
 
-// Writes `data` at `offset` of the open file `fd`, whose path is `path`, through the journal:
-// the record goes to ".NAME.pwjournal" beside the file first, so that a crash or a failure
-// part way leaves the file old, or new once ReplayJournal has run. `offset` may be the end of
-// the file (an append). False with errno set when it fails; the journal is then removed when
-// the file was not touched.
+// Writes the record `data` at `offset` of the open file `fd`, whose name is `path`.
+//
+// A record written over one in the file goes through a journal: ".NAME.pwjournal" beside the
+// name first holds the file's identity (device and inode), the offset, the record's old bytes
+// and its new ones, so that a crash or a failure part way leaves the record old, or new once
+// ReplayJournal has run.
+//
+// A record that grows the file (an append, at the end or over a part of a record after the
+// last whole one) has no journal: an append cut short leaves at most a part of a record after
+// the whole ones, which no reader counts and the next append writes over, and a journal
+// replayed later could only grow the file by a record the user never saw stored. A failed
+// append is cut back to where it began.
+//
+// False with errno set when it fails; the journal is then removed when the file was not
+// touched.
 bool JournaledWrite(int fd, const std::string& path, std::span<const uint8_t> data, off_t offset);
 
-// Finishes a write a crash interrupted: when a whole journal stands beside `path`, its record
-// is written into the open file `fd` and the journal removed; a journal that is not whole
-// (the crash came while it was written) is only removed. False with errno set when the
-// journal cannot be applied; the file is then not to be used.
-bool ReplayJournal(int fd, const std::string& path);
+// Finishes a write a crash interrupted in the open file `fd` named `path`, whose records are
+// `record_size` bytes long. The journal beside `path` is applied only when it is whole, a
+// regular file owned by the user running the program and writable by nobody else, made for
+// this very file (same device and inode), for one record of `record_size` bytes on a record
+// boundary inside the file, and when that record still holds its old bytes, or the old ones
+// partly written over with the new (the write the crash cut short). Any other journal is
+// removed unapplied and the file stays as it is: a journal never grows a file, nor writes
+// over a record that was changed since (a file put back from a backup copy). False with
+// errno set when a journal that applies cannot be; the file is then not to be used.
+bool ReplayJournal(int fd, const std::string& path, size_t record_size);
 
 // The journal's name beside `path`.
 std::string JournalPath(const std::string& path);

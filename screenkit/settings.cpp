@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -15,7 +16,6 @@ namespace {
 constexpr size_t kLineCount = 19;
 // Past this many bytes a line's tail is not looked at; numbers and texts are far shorter.
 constexpr size_t kLineKeep = 4096;
-constexpr size_t kReadLimit = 1024 * 1024;
 
 // A number line: blanks, an optional sign and decimal digits. The value is kept modulo 2^32,
 // which keeps the low bits exact however long the number; nothing numeric gives the default.
@@ -85,27 +85,24 @@ Settings ParseSettings(std::string_view text) {
 }
 
 Settings ReadSettingsFile(const std::string& name) {
-  // Only a regular file holds settings: a FIFO or a device counts as no file. Past
-  // kReadLimit bytes nothing is read, so that no file, however long, holds up a start.
-  const int fd = platform::OpenRegularFile(platform::FindFile(name), O_RDONLY);
+  // Only a regular file holds settings: a FIFO or a device counts as no file. Of each line
+  // only its start is kept and the rest passed over, so that a huge line neither costs memory
+  // nor hides the lines after it; past platform::kPassOverMaxBytes of data nothing more is
+  // read, so that no file, however long, holds up a start.
+  const int fd = platform::OpenDataFile(platform::FindFile(name), O_RDONLY);
   if (fd < 0) return ParseSettings({});
-  std::FILE* f = fdopen(fd, "rb");
-  if (f == nullptr) {
-    close(fd);
-    return ParseSettings({});
-  }
-  size_t read_total = 0;
   // Keep at most kLineKeep bytes of each of the 19 lines, streaming past the rest.
   std::string text;
   size_t lines = 0, in_line = 0;
-  char buf[8192];
-  size_t n;
   bool after_cr = false;
-  while (lines < kLineCount && read_total < kReadLimit &&
-         (n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-    read_total += n;
-    for (size_t i = 0; i < n && lines < kLineCount; ++i) {
-      const char c = buf[i];
+  platform::ReadPassingOver(fd, [&](std::string_view block) {
+    for (size_t i = 0; i < block.size() && lines < kLineCount; ++i) {
+      if (in_line >= kLineKeep && !after_cr) {
+        // The rest of a long line is passed over up to its end.
+        i = std::min(block.find_first_of("\r\n", i), block.size());
+        if (i == block.size()) break;
+      }
+      const char c = block[i];
       if (c == '\n' && after_cr) {
         text.push_back(c);
         after_cr = false;
@@ -120,13 +117,14 @@ Settings ReadSettingsFile(const std::string& name) {
         text.push_back(c);
       }
     }
-  }
-  std::fclose(f);
+    return lines < kLineCount;
+  });
+  close(fd);
   return ParseSettings(text);
 }
 
 bool SettingsFilePresent(const std::string& name) {
-  const int fd = platform::OpenRegularFile(platform::FindFile(name), O_RDONLY);
+  const int fd = platform::OpenDataFile(platform::FindFile(name), O_RDONLY);
   if (fd < 0) return false;
   close(fd);
   return true;

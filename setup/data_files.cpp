@@ -54,15 +54,30 @@ constexpr Step kSteps[] = {
     {"TODO.LST", "TODO.LST", Kind::kNote, 16, kDatabases},
 };
 
+// The length of the file's records.
+size_t RecordSize(Kind kind) {
+  switch (kind) {
+    case Kind::kNote:
+      return notes::NoteRecord::kSize;
+    case Kind::kPhone:
+      return phonebook::PhoneRecord::kSize;
+    case Kind::kDaily:
+      return DailyRecord::kSize;
+    case Kind::kSettings:
+      break;
+  }
+  return 0;
+}
+
 // Whether the file opens as the step needs it: a record file for reading and writing, the
 // settings file for reading. Only a regular file counts. A record write that a crash left
 // part way is finished here, as the suite starts.
 bool IsPresent(const Step& step) {
   const std::string path = platform::FindFile(step.tested_as);
   const bool settings = step.kind == Kind::kSettings;
-  const int fd = platform::OpenRegularFile(path, settings ? O_RDONLY : O_RDWR);
+  const int fd = platform::OpenDataFile(path, settings ? O_RDONLY : O_RDWR);
   if (fd < 0) return false;
-  const bool whole = settings || platform::ReplayJournal(fd, path);
+  const bool whole = settings || platform::ReplayJournal(fd, path, RecordSize(step.kind));
   if (settings) {
     close(fd);
   } else {

@@ -53,7 +53,7 @@ void SplitName(const std::string& name, std::string& base, std::string& ext) {
 // there, so an interrupted copy never leaves half a file on the disk and nothing standing at
 // the new name is followed. Only a regular file is copied.
 bool CopyInto(const fs::path& source, const fs::path& dir) {
-  const int in = platform::OpenRegularFile(source.string(), O_RDONLY);
+  const int in = platform::OpenDataFile(source.string(), O_RDONLY);
   if (in < 0) return false;
   try {
     platform::NewFile copy((dir / source.filename()).string());

@@ -23,15 +23,20 @@ void CreateTextFileIfMissing(const std::string& name, std::string_view content) 
 }
 
 void AppendTextFile(const std::string& name, std::string_view text) {
-  const std::string path = FindFile(name);
+  // A link is followed as for any data file, to its target.
+  const std::string named = FindFile(name);
+  std::string path;
+  if (!ResolveDataFile(named, path)) ThrowRuntimeError(errno);
+  const bool linked = path != named;
   // Never waits on a FIFO that nobody reads; only a regular file is written to.
-  const int fd = OpenForWriting(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) ThrowRuntimeError(errno == ENXIO ? EACCES : errno);
+  const int fd = OpenForWriting(
+      path, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | (linked ? O_NOFOLLOW : 0));
+  if (fd < 0) ThrowRuntimeError(errno == ENXIO || errno == ELOOP ? EACCES : errno);
   struct stat before {};
   int err = 0;
   if (fstat(fd, &before) != 0) {
     err = errno;
-  } else if (!S_ISREG(before.st_mode)) {
+  } else if (!S_ISREG(before.st_mode) || (linked && before.st_uid != geteuid())) {
     err = EACCES;
   } else if (!WriteFully(fd, text) || SyncFile(fd) != 0) {
     err = errno;

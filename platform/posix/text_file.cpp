@@ -22,7 +22,7 @@ std::string ReadTextFile(const std::string& name) {
 }
 
 std::string ReadTextFile(const std::string& name, size_t max_bytes) {
-  const int fd = OpenRegularFile(FindFile(name), O_RDONLY);
+  const int fd = OpenDataFile(FindFile(name), O_RDONLY);
   if (fd < 0) ThrowRuntimeError(errno == EISDIR ? EACCES : errno);
   std::string text;
   const bool read = ReadBounded(fd, text, max_bytes);

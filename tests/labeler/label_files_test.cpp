@@ -80,9 +80,10 @@ TEST_F(LabelerRun, TheListShowsTheFirst24LabelFilesInNameOrderInThreeColumns) {
     std::snprintf(name, sizeof name, "L%02d.%s", n, n % 2 == 0 ? "LBL" : "lbl");
     testing::WriteFile(data.File(name), LabelText({"1", "0", "0", "label " + std::to_string(n)}));
   }
-  // Not label files: a folder, a link, other extensions, a name that is only the extension.
+  // Not label files: a folder, a link to it, other extensions, a name that is only the
+  // extension.
   fs::create_directory(data.File("A.LBL"));
-  fs::create_symlink("L00.LBL", data.File("B.LBL"));
+  fs::create_symlink("A.LBL", data.File("B.LBL"));
   testing::WriteFile(data.File("C.LBX"), "");
   testing::WriteFile(data.File("DLBL"), "");
   testing::WriteFile(data.File(".LBL"), "");
@@ -127,7 +128,8 @@ TEST_F(LabelerRun, TypedNamesNeverLeaveTheFolder) {
   fs::copy_file(data.File("HELP.DAT"), work + "/HELP.DAT");
   const std::string secret = LabelText({"1", "0", "1", "secret"});
   testing::WriteFile(data.File("SECRET.LBL"), secret);
-  fs::create_symlink("../SECRET.LBL", work + "/LINK.LBL");
+  // A link that leads to no label file.
+  fs::create_symlink("sub", work + "/LINK.LBL");
   const std::vector<std::string> work_before = Entries(work);
 
   // What goes into the name field, as script lines.
@@ -161,6 +163,26 @@ TEST_F(LabelerRun, TypedNamesNeverLeaveTheFolder) {
   EXPECT_EQ(Entries(data.path()), (std::vector<std::string>{"HELP.DAT", "SECRET.LBL", "work"}));
   EXPECT_EQ(Entries(work), work_before);
   EXPECT_TRUE(fs::is_empty(work + "/sub"));
+  EXPECT_TRUE(fs::is_symlink(work + "/LINK.LBL"));
+}
+
+// The user's own link to the user's own label file elsewhere is that file: Get shows its
+// design and Save writes it there, keeping the link.
+TEST_F(LabelerRun, TheUsersLinkIsTheLabelFileItLeadsTo) {
+  const std::string work = data.File("work");
+  fs::create_directory(work);
+  fs::copy_file(data.File("HELP.DAT"), work + "/HELP.DAT");
+  testing::WriteFile(data.File("KEPT.LBL"), LabelText({"1", "0", "1", "kept"}));
+  fs::create_symlink("../KEPT.LBL", work + "/LINK.LBL");
+  const testing::ProgramRun run =
+      Run("key s\nkey g\ntype LINK\nkey Enter\nkey y\nkey Enter\nkey Enter\nkey Backspace\ntype 2\n"
+          "key Enter\nkey Enter\nkey Enter\nkey Enter\nkey n\nkey s\nkey s\ntype link\nkey Enter\n"
+          "key Esc\n",
+          {}, work);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(Has(testing::ReadFile(work + "/text.log"), "text 112 160 0 kept"));
+  EXPECT_EQ(testing::ReadFile(data.File("KEPT.LBL")),
+            LabelText({"1", "0", "2", "kept", "", "", "", ""}));
   EXPECT_TRUE(fs::is_symlink(work + "/LINK.LBL"));
 }
 

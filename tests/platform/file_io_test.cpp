@@ -35,21 +35,51 @@ std::vector<std::string> Entries(const fs::path& dir) {
   return names;
 }
 
-TEST(NewFileTest, LinksPlantedAtTheNewCopysNameOrTheFileItselfAreNeverFollowed) {
+TEST(NewFileTest, LinksPlantedAtTheNewCopysNameAreNeverFollowed) {
   testing::TempDir dir;
   WriteFile(dir.File("HAPPOINT.DAT"), "every day note");
-  // Where an older version put its new copy, and the file itself, both pointing at the notes.
+  // Where an older version put its new copy, pointing at the notes.
   fs::create_symlink(dir.File("HAPPOINT.DAT"), dir.File("Temp.dat.new"));
   ReplaceTextFile("Temp.dat", "one\r\n");
-  fs::remove(dir.File("Temp.dat"));
-  fs::create_symlink(dir.File("HAPPOINT.DAT"), dir.File("Temp.dat"));
-  ReplaceTextFile("Temp.dat", "two\r\n");
   EXPECT_EQ(ReadFile(dir.File("HAPPOINT.DAT")), "every day note");
   EXPECT_FALSE(fs::is_symlink(dir.File("Temp.dat")));
-  EXPECT_EQ(ReadFile(dir.File("Temp.dat")), "two\r\n");
+  EXPECT_EQ(ReadFile(dir.File("Temp.dat")), "one\r\n");
   EXPECT_TRUE(fs::is_symlink(dir.File("Temp.dat.new")));
   EXPECT_EQ(Entries(dir.path()),
             (std::vector<std::string>{"HAPPOINT.DAT", "Temp.dat", "Temp.dat.new"}));
+}
+
+// A data file that is the user's own link to the user's own file is that file, whatever
+// writes it; a link of another user's, or to another user's file, is no data file.
+TEST(NewFileTest, TheFileItselfAsALinkIsFollowedOnlyWhenTheUsersOwn) {
+  testing::TempDir elsewhere;
+  testing::TempDir dir;  // the current folder
+  WriteFile(elsewhere.File("notes.txt"), "old");
+  chmod(elsewhere.File("notes.txt").c_str(), 0640);
+  fs::create_symlink(elsewhere.File("notes.txt"), dir.File("Temp.dat"));
+  ReplaceTextFile("Temp.dat", "new");
+  EXPECT_TRUE(fs::is_symlink(dir.File("Temp.dat")));
+  EXPECT_EQ(ReadFile(elsewhere.File("notes.txt")), "new");
+  EXPECT_EQ(fs::status(elsewhere.File("notes.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Entries(elsewhere.path()), std::vector<std::string>{"notes.txt"});
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  // 65534: nobody.
+  for (const bool link_theirs : {true, false}) {
+    SCOPED_TRACE(link_theirs ? "their link" : "their file");
+    WriteFile(elsewhere.File("notes.txt"), "old");
+    ASSERT_EQ(lchown(dir.File("Temp.dat").c_str(), link_theirs ? 65534 : 0, 0), 0);
+    ASSERT_EQ(chown(elsewhere.File("notes.txt").c_str(), link_theirs ? 0 : 65534, 0), 0);
+    try {
+      ReplaceTextFile("Temp.dat", "new");
+      ADD_FAILURE();
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.code, kAccessDenied);
+    }
+    EXPECT_THROW(ReadTextFile("Temp.dat"), RuntimeError);
+    EXPECT_EQ(ReadFile(elsewhere.File("notes.txt")), "old");
+    EXPECT_TRUE(fs::is_symlink(dir.File("Temp.dat")));
+  }
 }
 
 TEST(NewFileTest, AFailureAtAnyCallLeavesTheOldFileAndNoNewOne) {
@@ -81,9 +111,9 @@ TEST(NewFileTest, AFailureAtAnyCallLeavesTheOldFileAndNoNewOne) {
 TEST(NewFileTest, CreatingInPlaceNeverReplacesWhatStandsThere) {
   testing::TempDir dir;
   fs::create_symlink("/nonexistent/target", dir.File("HREMIND.DAT"));
-  NewFile file(dir.File("HREMIND.DAT"));
-  file.Write("records");
   try {
+    NewFile file(dir.File("HREMIND.DAT"));
+    file.Write("records");
     file.CreateInPlace();
     ADD_FAILURE();
   } catch (const RuntimeError& e) {
@@ -200,7 +230,8 @@ TEST_F(JournalTest, AJournalCutShortOrSpoiltIsPassedOverAndTheFileStaysOld) {
 TEST_F(JournalTest, AFailedAppendIsCutBackToTheWholeRecords) {
   WriteFile(dir.File("HAPPOINT.DAT"), std::string(10, 'a') + "part");
   file.Open("HAPPOINT.DAT");
-  for (int n = 1; n <= 8; ++n) {
+  // An append has no journal: its write and its fsync.
+  for (int n = 1; n <= 2; ++n) {
     testing::WriteFault fault(n, "ENOSPC");
     try {
       file.Append(record);
@@ -208,8 +239,8 @@ TEST_F(JournalTest, AFailedAppendIsCutBackToTheWholeRecords) {
     } catch (const RuntimeError& e) {
       EXPECT_EQ(e.code, kDiskWriteError);
     }
-    // Before the record's own write (the seventh call) the file is untouched.
-    EXPECT_EQ(Contents(), std::string(10, 'a') + (n < 7 ? "part" : "")) << n;
+    EXPECT_EQ(Contents(), std::string(10, 'a')) << n;
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"HAPPOINT.DAT"});
   }
   file.Append(record);
   file.Close();

@@ -69,6 +69,10 @@ class WalkFolder {
     }
   }
 
+  // A command the programs are started under (its first word a full path), such as setpriv
+  // to run them as another user; empty for none.
+  std::vector<std::string> wrapper;
+
   // Starts `program` in the data folder with `script` (and `args`); `fault` is the seam's
   // PLANWICK_FAULT or empty. Waits for it unless `started` is given, which then gets the pid.
   Outcome Run(const std::string& program, const std::vector<std::string>& args,
@@ -92,7 +96,8 @@ class WalkFolder {
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<std::string> argv_text = {bin + "/" + program};
+    std::vector<std::string> argv_text = wrapper;
+    argv_text.push_back(bin + "/" + program);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());

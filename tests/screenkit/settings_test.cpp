@@ -87,7 +87,10 @@ TEST(Settings, OddLinesKeepTheirPlaceAndLoadSensibly) {
       {"long reserved line 6 does not shift", DefaultWith(6, long_line), 2, 8},
       {"LF line ends", "1\n0\n\n \n0\n\n11\n9\n0\n7\n0\n7\n3\n", 9, 3},
       {"short file", "1\r\n0\r\n\r\n \r\n0\r\n\r\n11\r\n4\r\n", 4, 8},
-      {"Ctrl-Z ends the file", "1\r\n0\r\n\r\n \r\n0\r\n\r\n11\r\n4\r\n\x1a" "0\r\n", 4, 8},
+      {"Ctrl-Z ends the file",
+       "1\r\n0\r\n\r\n \r\n0\r\n\r\n11\r\n4\r\n\x1a"
+       "0\r\n",
+       4, 8},
       {"no line end on the last line", DefaultWith(0, "").substr(0, 60), 2, 8},
   };
   for (const Case& c : cases) {
@@ -126,12 +129,13 @@ TEST(Settings, AMissingOrHugeFileLoadsWithoutHarm) {
   ExpectDefaults(kit.settings);
   EXPECT_FALSE(std::filesystem::exists("PWPLUS.cfg"));
 
-  // One line of 20 MB before the rest: the lines after it still count.
-  std::string text = "2\r\n" + std::string(20 << 20, '7') + "\r\n";
-  for (int i = 3; i <= 19; ++i) text += std::string(kDefaultSettingsLines[i - 1]) + "\r\n";
+  // One line of 20 MB before the rest: the lines after it still count, the password too.
+  std::string text = "2\r\n" + std::string(20 << 20, '7') + "\r\nsecret\r\n";
+  for (int i = 4; i <= 19; ++i) text += std::string(kDefaultSettingsLines[i - 1]) + "\r\n";
   testing::WriteFile("PWPLUS.CFG", text);
   LoadSettings(kit);
   EXPECT_EQ(kit.settings.ComPort, 2);
+  EXPECT_EQ(kit.settings.Password, "secret");
   EXPECT_EQ(kit.settings.Colours.Palette2Colour, 17);
   EXPECT_EQ(kit.settings.Colours.BackColour, 2);
 }

@@ -1,0 +1,2 @@
+pw_test(pwconvert_hostile_test interchange/hostile_input_test.cpp LIBS pw_interchange)
+add_dependencies(pwconvert_hostile_test pwconvert Pwfile)
