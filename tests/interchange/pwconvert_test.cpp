@@ -318,6 +318,15 @@ TEST_F(PwconvertTest, FoldersThatAreToBeWrittenAreMadeWithTheFoldersAboveThem) {
   ASSERT_EQ(imported.code, 0) << imported.err;
   EXPECT_EQ(SuiteFolder(Path("new/data")).Cards(), m.Cards());
 
+  // A sync makes its data folder and its vdir folders.
+  const Ran synced = Command(
+      {Bin("pwconvert"), "-d", "s/data", "sync", "--ics-vdir", "s/cal", "--vcf-vdir", "s/cards"},
+      dir_.path(), "", {{"XDG_STATE_HOME", Path("state")}});
+  EXPECT_EQ(synced.code, 0) << synced.err;
+  for (const char* folder : {"s/data", "s/cal", "s/cards"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(Path(folder))) << folder;
+  }
+
   // A folder that cannot be made is named in one sentence, and nothing is written.
   WriteFile(Path("plain"), "a file\n");
   // Outputs are named as seen from the data folder.
@@ -329,6 +338,7 @@ TEST_F(PwconvertTest, FoldersThatAreToBeWrittenAreMadeWithTheFoldersAboveThem) {
       {{"-d", "plain/data", "import", "out/b/c/cards"}, "pwconvert: plain: not a folder\n"},
       {{"-d", "m", "export", "--ics-vdir", "plain/cal"}, plain},
       {{"-d", "m", "export", "--csv", "plain/x/cards.csv"}, plain},
+      {{"-d", "m", "sync", "--vcf-vdir", "plain/cards"}, plain},
   };
   for (const auto& r : refused) {
     const Ran ran = Pwconvert(r.args, dir_.path());
