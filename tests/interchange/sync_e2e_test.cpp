@@ -190,14 +190,6 @@ class World {
   }
   std::map<std::string, std::string> Events() const { return server_->Items(kCalendar); }
   std::map<std::string, std::string> Cards() const { return server_->Items(kCards); }
-  // The item of a collection whose property has the value, and its name.
-  std::pair<std::string, std::string> Find(const std::map<std::string, std::string>& items,
-                                           const std::string& prop, const std::string& value) {
-    for (const auto& [name, text] : items) {
-      if (Prop(text, prop) == value) return {name, text};
-    }
-    return {};
-  }
 
   // Both sides whole: the data folder's files, the vdir folders and the server's items.
   std::map<std::string, std::string> State() const {
