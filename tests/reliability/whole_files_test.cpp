@@ -2,7 +2,9 @@
 // whose first lines are megabytes long keeps every later line when it is saved again, and one
 // too long to be read through is not written over at all. A label saved under a new name and
 // killed at any of its writing calls leaves either no file of that name or the whole design.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -77,6 +79,25 @@ TEST(WholeFile, AnAlarmFileTooLongToReadThroughIsNotWrittenOver) {
   EXPECT_EQ(run.exit_code, 100) << run.err;
   EXPECT_NE(run.out.find("Runtime error 100"), std::string::npos) << run.out;
   EXPECT_TRUE(Contents(folder.File("alarm.dat")) == text);
+}
+
+// A hole of 100 GB in alarm 1's hour is passed over unread: the alarms after it are read at
+// once, and the hole is no data that counts towards the bound.
+TEST(WholeFile, AHoleInAnAlarmLineIsPassedOver) {
+  TempDir dir;
+  const std::string text = alarms::FormatAlarms(Alarms());
+  const int fd = open("alarm.dat", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  constexpr off_t kHole = off_t{100} << 30;
+  ASSERT_EQ(pwrite(fd, text.data(), 1, 0), 1);  // "1"
+  ASSERT_EQ(pwrite(fd, text.data() + 1, text.size() - 1, kHole),
+            static_cast<ssize_t>(text.size() - 1));
+  close(fd);
+  alarms::AlarmTables read;
+  ASSERT_TRUE(alarms::ReadAlarms(read));
+  alarms::AlarmTables want = Alarms();
+  want.AlarmTimes[0].Hour = 0;  // "1" and zero bytes is no number
+  EXPECT_EQ(read, want);
 }
 
 TEST(WholeFile, ALabelAfterAHugeLineKeepsItsLaterLinesWhenSavedAgain) {
