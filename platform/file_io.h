@@ -83,10 +83,16 @@ ReadThrough ReadPassingOver(int fd, const std::function<bool(std::string_view)>&
 // Unfinished, it is removed again when it goes out of scope.
 class NewFile {
  public:
+  // What a link standing at `path` means: a data file's name that leads to the user's own
+  // file (followed as ResolveDataFile follows it), or a name in a folder that is not ours to
+  // read through, such as drive A:, where whatever stands is replaced and never followed.
+  enum class AtLink { kFollowOwn, kReplace };
+
   // Throws RuntimeError when the file cannot be made. When `path` is a link that
   // ResolveDataFile follows, the new file is made beside the file it leads to and replaces
-  // that file, keeping the link; any other link gives "access denied".
-  explicit NewFile(std::string path);
+  // that file, keeping the link; any other link gives "access denied". With AtLink::kReplace
+  // the new file always takes the place of `path` itself.
+  explicit NewFile(std::string path, AtLink at_link = AtLink::kFollowOwn);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;

@@ -56,7 +56,7 @@ bool CopyInto(const fs::path& source, const fs::path& dir) {
   const int in = platform::OpenDataFile(source.string(), O_RDONLY);
   if (in < 0) return false;
   try {
-    platform::NewFile copy((dir / source.filename()).string());
+    platform::NewFile copy((dir / source.filename()).string(), platform::NewFile::AtLink::kReplace);
     std::vector<uint8_t> block(64 * 1024);
     for (;;) {
       const ssize_t n = read(in, block.data(), block.size());

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_error.h"
@@ -393,9 +394,13 @@ ReadThrough ReadPassingOver(int fd, const std::function<bool(std::string_view)>&
   }
 }
 
-NewFile::NewFile(std::string path) {
+NewFile::NewFile(std::string path, AtLink at_link) {
   // A link is followed as for any data file: the new file replaces the one it leads to.
-  if (!ResolveDataFile(path, path_)) ThrowRuntimeError(errno);
+  if (at_link == AtLink::kReplace) {
+    path_ = std::move(path);
+  } else if (!ResolveDataFile(path, path_)) {
+    ThrowRuntimeError(errno);
+  }
   // A file put in the place of another keeps its permissions.
   struct stat st {};
   const bool replaces = lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -194,11 +194,11 @@ TEST_F(NoteFilesTest, AMissingFileIsNeverCreatedReadsFailAndTheFirstWriteStopsTh
 
 TEST_F(NoteFilesTest, AFailedWriteOrAppendStopsTheProgramAndLeavesNoPartOfTheRecord) {
   // A full disk at the journal's creation (the first writing call after the open) and at the
-  // record's own write (the seventh).
+  // record's own write (the seventh); an append has no journal, its write is the first call.
   const std::string before = Image("a", "") + std::string(100, 'p');  // a part of a record
   files.NoteBuffer.Heading.SetText("new");
   for (const bool append : {true, false}) {
-    for (const int n : {1, 7}) {
+    for (const int n : append ? std::vector<int>{1} : std::vector<int>{1, 7}) {
       WriteFile(dir.File("Hnote.dat"), before);
       files.OpenNoteFile("Hnote.dat");
       try {
@@ -214,14 +214,13 @@ TEST_F(NoteFilesTest, AFailedWriteOrAppendStopsTheProgramAndLeavesNoPartOfTheRec
       }
       files.CloseNoteFile();
       // A failed append is cut back to the whole records.
-      EXPECT_EQ(ReadFile(dir.File("Hnote.dat")), append && n == 7 ? Image("a", "") : before)
-          << append << n;
+      EXPECT_EQ(ReadFile(dir.File("Hnote.dat")), append ? Image("a", "") : before) << append << n;
       // A record that failed in place is finished from the journal by the next open.
       files.OpenNoteFile("Hnote.dat");
       files.CloseNoteFile();
-      const std::string after = !append && n == 7  ? Image("new", "") + std::string(100, 'p')
-                                : append && n == 7 ? Image("a", "")
-                                                   : before;
+      const std::string after = append   ? Image("a", "")
+                                : n == 7 ? Image("new", "") + std::string(100, 'p')
+                                         : before;
       EXPECT_EQ(ReadFile(dir.File("Hnote.dat")), after) << append << n;
     }
   }
