@@ -43,6 +43,7 @@ struct InItem {
   bool all_day = false;
   Date date;
   int hour = 0, minute = 0;
+  Date last_day;         // an event's last day when it ends on a later day than it starts
   bool yearly = false;   // repeats every year
   bool repeats = false;  // repeats in some other way
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -183,6 +184,48 @@ void LocalTime(icalproperty* property, CalendarZones& zones, InItem& item) {
   item.minute = item.all_day ? 0 : t.minute;
 }
 
+Date DayBefore(const Date& d) {
+  icaltimetype t = icaltime_null_date();
+  t.year = d.year;
+  t.month = d.month;
+  t.day = d.day;
+  icaltime_adjust(&t, -1, 0, 0, 0);
+  return {t.year, t.month, t.day};
+}
+
+// The last day of an event whose start `item` holds, when that is a later day than its first:
+// from DTEND in local time as the start is, or from DURATION after the start. An all-day
+// event's end is the day after its last; a timed event that ends at midnight ends the day
+// before.
+void LastDay(icalcomponent* c, CalendarZones& zones, InItem& item) {
+  InItem end;
+  if (icalproperty* dtend = icalcomponent_get_first_property(c, ICAL_DTEND_PROPERTY)) {
+    LocalTime(dtend, zones, end);
+  } else if (icalproperty* length = icalcomponent_get_first_property(c, ICAL_DURATION_PROPERTY)) {
+    const icaldurationtype duration = icalproperty_get_duration(length);
+    if (duration.is_neg != 0) return;
+    icaltimetype t = item.all_day ? icaltime_null_date() : icaltime_null_time();
+    t.year = item.date.year;
+    t.month = item.date.month;
+    t.day = item.date.day;
+    t.hour = item.hour;
+    t.minute = item.minute;
+    t = icaltime_add(t, duration);
+    end.has_date = true;
+    end.all_day = item.all_day;
+    end.date = {t.year, t.month, t.day};
+    end.hour = t.hour;
+    end.minute = t.minute;
+  }
+  if (!end.has_date) return;
+  const Date last =
+      end.all_day || (end.hour == 0 && end.minute == 0) ? DayBefore(end.date) : end.date;
+  if (std::tie(last.year, last.month, last.day) >
+      std::tie(item.date.year, item.date.month, item.date.day)) {
+    item.last_day = last;
+  }
+}
+
 std::string Text(const char* text) {
   return text != nullptr ? text : "";
 }
@@ -216,6 +259,7 @@ InItem ItemOf(icalcomponent* c, const Child& child, CalendarZones& zones) {
     item.kind = InItem::Kind::kEvent;
     LocalTime(icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY), zones, item);
     if (!item.has_date) throw InputError{child.line, "an event without a start (DTSTART)"};
+    LastDay(c, zones, item);
     if (icalproperty* rule = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY)) {
       const icalrecurrencetype recur = icalproperty_get_rrule(rule);
       item.yearly = recur.freq == ICAL_YEARLY_RECURRENCE && recur.interval <= 1;

@@ -37,6 +37,9 @@ icalcomponent* EventOf(const OutEvent& e, const icaltimetype& stamp) {
     start.minute = e.minute;
     start.second = 0;
     icalcomponent_add_property(event, icalproperty_new_dtstart(start));
+    // An alarm is a moment. Said outright, so that no calendar guesses a length of its own
+    // (an hour in one view, the whole day in another).
+    icalcomponent_add_property(event, icalproperty_new_duration(icaldurationtype_null_duration()));
   } else {
     icaltimetype end = start;
     icaltime_adjust(&end, 1, 0, 0, 0);

@@ -34,6 +34,21 @@ std::string FirstText(const std::vector<std::string>& lines) {
   return {};
 }
 
+// A note's description: the lines after its first, which is the summary already. The whole
+// note is kept when leaving the first line out would lose or change something on the way back
+// in: blank or indented lines before the summary, a next line that begins with blanks (readers
+// drop the blanks a value begins with), or one that says the summary again (an import takes a
+// description that begins with the summary as the whole note).
+std::string DescriptionOf(const std::vector<std::string>& lines, const std::string& summary) {
+  if (lines.empty() || lines.front() != summary) return JoinLines(lines);
+  const std::vector<std::string> rest(lines.begin() + 1, lines.end());
+  if (!rest.empty() && !rest.front().empty() && rest.front().front() == ' ') {
+    return JoinLines(lines);
+  }
+  if (!summary.empty() && FirstText(rest) == summary) return JoinLines(lines);
+  return JoinLines(rest);
+}
+
 void Report(std::ostream& log, const std::string& target, const std::string& what) {
   log << "pwconvert: " << (target == "-" ? "standard output" : target) << ": " << what << '\n';
 }
@@ -79,7 +94,7 @@ std::vector<OutEvent> EventsOf(const DataDir& dir, std::vector<std::string>& not
     e.date = *date;
     const std::vector<std::string> lines = Utf8Lines(BodyRows(Body(d.note.Body), kDayNoteRow));
     e.summary = FirstText(lines);
-    e.description = JoinLines(lines);
+    e.description = DescriptionOf(lines, e.summary);
     events.push_back(std::move(e));
   }
   for (size_t slot = 0; slot < dir.reminders.size() && slot < kReminderSlots; ++slot) {

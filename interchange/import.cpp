@@ -31,9 +31,14 @@ std::string Quoted(const std::string& text) {
   return "\"" + Short(text) + "\"";
 }
 
-// The lines a day note gets: a timed event's time first, then the summary unless the
-// description begins with it, then the description.
-std::vector<std::string> NoteLines(const Item& item) {
+// The line that tells a note it holds an event of several days.
+std::string UntilLine(const Item& item) {
+  return "until " + DateKeyOf(item.last_day);
+}
+
+// The lines of an event: a timed event's time first, then the summary unless the description
+// begins with it, then the description.
+std::vector<std::string> EventLines(const Item& item) {
   const std::string summary = OneLine(item.summary);
   std::vector<std::string> description;
   if (!item.description.empty()) description = SplitLines(item.description);
@@ -52,6 +57,17 @@ std::vector<std::string> NoteLines(const Item& item) {
   }
   std::vector<std::string> lines{first};
   lines.insert(lines.end(), description.begin(), description.end());
+  return lines;
+}
+
+// The lines a day note gets: the event's lines, and after the first line with text, for an
+// event of several days, its last day.
+std::vector<std::string> NoteLines(const Item& item) {
+  std::vector<std::string> lines = EventLines(item);
+  if (item.last_day == Date{}) return lines;
+  auto text = std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return !Trim(l).empty(); });
+  lines.insert(text == lines.end() ? text : text + 1, UntilLine(item));
   return lines;
 }
 
@@ -84,6 +100,13 @@ bool Holds(const std::vector<std::string>& rows, const std::vector<std::string>&
     }
   }
   return false;
+}
+
+// What the report says of an event that the day note holds only on its first day.
+std::string Kept(const Item& item) {
+  if (item.repeats) return " (repeats; kept on its first day)";
+  if (item.last_day != Date{}) return " (" + UntilLine(item) + "; kept on its first day)";
+  return {};
 }
 
 Body BodyOf(const notes::NoteRecord& note) {
@@ -223,7 +246,7 @@ void Importer::AddDayNote(const Item& item) {
     }
     PutRows(work.note.Body, kDayNoteRow, used, rows);
     changes_.notes[work.record] = work.note;
-    Done("merged ", label + (item.repeats ? " (repeats; kept on its first day)" : ""), losses);
+    Done("merged ", label + Kept(item), losses);
     ++merged_;
     return;
   }
@@ -234,7 +257,7 @@ void Importer::AddDayNote(const Item& item) {
   changes_.notes[work.record] = work.note;
   notes_by_key_[key].push_back(notes_.size());
   notes_.push_back(std::move(work));
-  Done("added  ", label + (item.repeats ? " (repeats; kept on its first day)" : ""), losses);
+  Done("added  ", label + Kept(item), losses);
   ++added_;
 }
 

@@ -133,6 +133,7 @@ Item CalendarItem(const InItem& in, const std::string& name) {
     return item;
   }
   item.repeats = in.repeats || in.yearly;
+  item.last_day = in.last_day;
   item.kind = item.timed && IsAlarmUid(in.uid) ? Item::Kind::kAlarm : Item::Kind::kDayNote;
   return item;
 }

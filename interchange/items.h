@@ -22,6 +22,7 @@ struct Item {
   int hour = 0, minute = 0;
   std::string summary, description;
   bool repeats = false;  // a repeating event of which only the first day is kept
+  Date last_day;         // an event over several days, kept on its first: its last day
 
   Contact contact;
   std::vector<std::string> dropped;  // properties without a place

@@ -118,6 +118,21 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
+void MakeFolders(const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    struct stat st {};
+    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+      throw OutputError{folder,
+                        std::string("the folder cannot be made (") + std::strerror(errno) + ")"};
+    }
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      throw OutputError{folder, "not a folder"};
+    }
+    if (end == std::string::npos) return;
+  }
+}
+
 void WriteOutput(const std::string& path, std::string_view text) {
   if (path == "-") {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
@@ -126,6 +141,7 @@ void WriteOutput(const std::string& path, std::string_view text) {
     }
     return;
   }
+  if (const std::string folder = FolderOf(path); folder.size() > 1) MakeFolders(folder);
   const Target target = Resolve(path);
   switch (target.kind) {
     case Target::Kind::kStream:
@@ -141,13 +157,7 @@ void WriteOutput(const std::string& path, std::string_view text) {
 
 VdirCounts SyncVdir(const std::string& folder, std::string_view extension,
                     const std::vector<VdirItem>& items) {
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    throw OutputError{folder, std::strerror(errno)};
-  }
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    throw OutputError{folder, "not a folder"};
-  }
+  MakeFolders(folder);
   VdirCounts counts;
   const bool calendar = extension == ".ics";
   std::unordered_set<std::string> names;

@@ -14,11 +14,16 @@ struct OutputError {
   std::string message;
 };
 
+// Makes the folder and every folder above it that is missing, as mkdir -p does. Throws
+// OutputError with a sentence that says which folder could not be made and why.
+void MakeFolders(const std::string& path);
+
 // Writes `text` to the output name: "-" is standard output; a FIFO or a character device is
 // written as it stands; a regular file or a new name is made anew (written beside it under a
 // fresh name, synced and renamed into place, keeping the old file's permissions); a symbolic
 // link is followed and the file it leads to is made anew in that file's own folder. A folder
-// or any other kind of file is refused. Throws OutputError.
+// or any other kind of file is refused. A folder of the name that is missing is made first.
+// Throws OutputError.
 void WriteOutput(const std::string& path, std::string_view text);
 
 struct VdirItem {

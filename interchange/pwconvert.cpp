@@ -196,7 +196,18 @@ void EnterDataDirectory(Pwconvert& p) {
        {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
     *path = Anchored(*path, cwd);
   }
-  if (chdir(p.dir.c_str()) != 0) throw DataError{p.dir + ": " + std::strerror(errno)};
+  // The folders that an import or a sync writes are made (an export makes its output folders
+  // as it writes them); an export or a dry run from a folder that is not there has nothing
+  // to read.
+  if (p.command != "export" && !p.dry_run) {
+    for (const std::string* folder : {&p.dir, &p.targets.ics_vdir, &p.targets.vcf_vdir}) {
+      if (!folder->empty()) MakeFolders(*folder);
+    }
+  }
+  if (chdir(p.dir.c_str()) != 0) {
+    if (errno == ENOENT) throw DataError{"there is no data folder " + p.dir + "; nothing was done"};
+    throw DataError{p.dir + ": " + std::strerror(errno)};
+  }
 }
 
 void Import(Pwconvert& p, std::ostream& out) {

@@ -86,12 +86,24 @@ TEST_F(ConsumersTest, KhalListsTheDatesAndTextsOfTheImportedFileAndOfTheVdir) {
     const Ran july = Tool({"khal", "list", "-a", calendar, "--day-format", "", "--format",
                            "{start} {title}|{description}", "2026-07-04", "1d"});
     EXPECT_EQ(july.code, 0) << july.err;
+    // The summary is the note's first line, and the description does not say it again.
     EXPECT_TRUE(Has(july.out,
-                    "2026-07-04 Dentist at 9|Dentist at 9\ncaf\xC3\xA9 \xE2\x98\xBA, "
+                    "2026-07-04 Dentist at 9|caf\xC3\xA9 \xE2\x98\xBA, "
                     "\xC3\x9F; done"))
         << july.out;
     EXPECT_TRUE(Has(july.out, "2026-07-04 Fireworks|Bring the dog in")) << july.out;
     EXPECT_TRUE(Has(july.out, "2026-07-04 09:30 CALL BANK")) << july.out;
+    // An alarm is a moment in every view: the list and the agenda of its minute show it from
+    // 09:30 to 09:30, the minute after does not.
+    const Ran times = Tool({"khal", "list", "-a", calendar, "--day-format", "", "--format",
+                            "{title} {start-end-time-style}", "2026-07-04", "1d"});
+    EXPECT_TRUE(Has(times.out, "CALL BANK 09:30-09:30\n")) << times.out;
+    const Ran at = Tool({"khal", "at", "-a", calendar, "--day-format", "", "--format",
+                         "{title} {start-end-time-style}", "2026-07-04", "09:30"});
+    EXPECT_TRUE(Has(at.out, "CALL BANK 09:30-09:30\n")) << at.out;
+    const Ran after = Tool({"khal", "at", "-a", calendar, "--day-format", "", "--format", "{title}",
+                            "2026-07-04", "09:31"});
+    EXPECT_FALSE(Has(after.out, "CALL BANK")) << after.out;
   }
   // The reminder comes back every year; the day note does not.
   const Ran later =
@@ -132,8 +144,8 @@ TEST_F(ConsumersTest, VobjectParsesBothFiles) {
   const Ran ran = Tool({"/usr/bin/python3", "read.py"});
   ASSERT_EQ(ran.code, 0) << ran.err;
   for (const char* line : {
-           "EVENT note-19951225@planwick 1995-12-25 Christmas dinner 'Christmas dinner'",
-           "EVENT note-20260704@planwick 2026-07-04 Dentist at 9 'Dentist at 9\\ncaf\xC3\xA9 "
+           "EVENT note-19951225@planwick 1995-12-25 Christmas dinner -",
+           "EVENT note-20260704@planwick 2026-07-04 Dentist at 9 'caf\xC3\xA9 "
            "\xE2\x98\xBA, \xC3\x9F; done'",
            "EVENT reminder-1-0704@planwick 2000-07-04 Fireworks 'Bring the dog in'",
            "EVENT alarm-1-20260704T0930@planwick 2026-07-04 09:30:00 CALL BANK -",

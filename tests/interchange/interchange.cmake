@@ -5,3 +5,5 @@ pw_test(pwconvert_consumers_test interchange/consumers_test.cpp LIBS pw_intercha
 add_dependencies(pwconvert_consumers_test pwconvert Pwfile)
 pw_test(sync_test interchange/sync_test.cpp LIBS pw_interchange)
 add_dependencies(sync_test pwconvert Pwfile)
+pw_test(sync_e2e_test interchange/sync_e2e_test.cpp LIBS pw_interchange)
+add_dependencies(sync_e2e_test pwconvert Pwfile)

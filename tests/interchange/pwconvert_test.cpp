@@ -279,7 +279,12 @@ TEST_F(PwconvertTest, TheCommandLineIsCheckedBeforeAnythingRuns) {
       {{"import", "-", "-"}, 2, "standard input can be read only once"},
       {{"import", "--csv", "x.csv"}, 2, "are for export"},
       {{"--bogus"}, 2, "unknown option '--bogus'"},
-      {{"-d", "nowhere", "export", "--csv", "x.csv"}, 1, "nowhere: No such file or directory"},
+      {{"-d", "nowhere", "export", "--csv", "x.csv"},
+       1,
+       "pwconvert: there is no data folder nowhere; nothing was done\n"},
+      {{"-d", "nowhere", "import", "--dry-run", "-"},
+       1,
+       "pwconvert: there is no data folder nowhere; nothing was done\n"},
       {{"--help"}, 0, ""},
       {{"--version"}, 0, ""},
   };
@@ -293,6 +298,136 @@ TEST_F(PwconvertTest, TheCommandLineIsCheckedBeforeAnythingRuns) {
   }
   EXPECT_TRUE(Has(Pwconvert({"--help"}, u.path()).out, "Usage: pwconvert"));
   EXPECT_TRUE(Has(Pwconvert({"-V"}, u.path()).out, "pwconvert (BUSINESS PLANWICK 6.0"));
+  EXPECT_FALSE(std::filesystem::exists(u.File("nowhere")));
+}
+
+TEST_F(PwconvertTest, FoldersThatAreToBeWrittenAreMadeWithTheFoldersAboveThem) {
+  SuiteFolder m(Path("m"));
+  m.Card(0, {"ACME", "Ann"});
+  m.Note(0, "7/4/26", {"One"});
+  const Ran exported = Pwconvert({"export", "--ics", "../out/a/all.ics", "--vcf-vdir",
+                                  "../out/b/c/cards", "--csv", "../out/d/cards.csv"},
+                                 m.path());
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_TRUE(Has(ReadFile(Path("out/a/all.ics")), "SUMMARY:One"));
+  EXPECT_EQ(std::filesystem::directory_iterator(Path("out/b/c/cards"))->path().extension(), ".vcf");
+  EXPECT_TRUE(Has(ReadFile(Path("out/d/cards.csv")), "ACME,Ann"));
+
+  // An import makes its data folder, and the data files in it as Pwfile makes them.
+  const Ran imported = Pwconvert({"-d", "new/data", "import", "out/b/c/cards"}, dir_.path());
+  ASSERT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(SuiteFolder(Path("new/data")).Cards(), m.Cards());
+
+  // A sync makes its data folder and its vdir folders.
+  const Ran synced = Command(
+      {Bin("pwconvert"), "-d", "s/data", "sync", "--ics-vdir", "s/cal", "--vcf-vdir", "s/cards"},
+      dir_.path(), "", {{"XDG_STATE_HOME", Path("state")}});
+  EXPECT_EQ(synced.code, 0) << synced.err;
+  for (const char* folder : {"s/data", "s/cal", "s/cards"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(Path(folder))) << folder;
+  }
+
+  // A folder that cannot be made is named in one sentence, and nothing is written.
+  WriteFile(Path("plain"), "a file\n");
+  // Outputs are named as seen from the data folder.
+  const std::string plain = "pwconvert: " + Path("plain") + ": not a folder\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } refused[] = {
+      {{"-d", "plain/data", "import", "out/b/c/cards"}, "pwconvert: plain: not a folder\n"},
+      {{"-d", "m", "export", "--ics-vdir", "plain/cal"}, plain},
+      {{"-d", "m", "export", "--csv", "plain/x/cards.csv"}, plain},
+      {{"-d", "m", "sync", "--vcf-vdir", "plain/cards"}, plain},
+  };
+  for (const auto& r : refused) {
+    const Ran ran = Pwconvert(r.args, dir_.path());
+    EXPECT_EQ(ran.code, 1) << r.says;
+    EXPECT_EQ(ran.err, r.says);
+  }
+  EXPECT_EQ(ReadFile(Path("plain")), "a file\n");
+  chmod(Path("out").c_str(), 0500);
+  if (access(Path("out/e").c_str(), F_OK) != 0 && mkdir(Path("out/probe").c_str(), 0777) != 0) {
+    const Ran denied = Pwconvert({"export", "--ics-vdir", "../out/e/cal"}, m.path());
+    EXPECT_EQ(denied.code, 1);
+    EXPECT_EQ(denied.err,
+              "pwconvert: " + Path("out/e") + ": the folder cannot be made (Permission denied)\n");
+  }
+  chmod(Path("out").c_str(), 0755);
+}
+
+TEST_F(PwconvertTest, AnEventOfSeveralDaysTellsItsLastDayInTheNoteOfItsFirst) {
+  SuiteFolder s(Path("s"));
+  const auto event = [](const std::string& uid, const std::string& times,
+                        const std::string& summary) {
+    return "BEGIN:VEVENT\r\nUID:" + uid + "\r\n" + times + "SUMMARY:" + summary +
+           "\r\nEND:VEVENT\r\n";
+  };
+  WriteFile(
+      Path("days.ics"),
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:test\r\n" +
+          event("1", "DTSTART;VALUE=DATE:20260704\r\nDTEND;VALUE=DATE:20260707\r\n", "Holiday") +
+          event("2", "DTSTART;VALUE=DATE:20260710\r\nDTEND;VALUE=DATE:20260711\r\n", "One day") +
+          event("3", "DTSTART:20260712T220000Z\r\nDTEND:20260713T013000Z\r\n", "Night train") +
+          event("4", "DTSTART:20260714T220000Z\r\nDTEND:20260715T000000Z\r\n", "Until midnight") +
+          event("5", "DTSTART;VALUE=DATE:20261230\r\nDURATION:P4D\r\n", "New year") +
+          "BEGIN:VEVENT\r\nUID:6\r\nDTSTART;VALUE=DATE:20260720\r\n"
+          "DTEND;VALUE=DATE:20260722\r\nDESCRIPTION:Tent\\nand stove\r\nEND:VEVENT\r\n"
+          "END:VCALENDAR\r\n");
+  const Ran ran = Pwconvert({"import", "../days.ics"}, s.path());
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_TRUE(Has(ran.out,
+                  "added   day note 7/4/26 \"Holiday\" (until 7/6/26; kept on its first "
+                  "day)\n"))
+      << ran.out;
+  EXPECT_TRUE(Has(ran.out, "added   day note 7/10/26 \"One day\"\n")) << ran.out;
+  EXPECT_EQ(s.Notes(), (std::map<std::string, Lines>{
+                           {"7/4/26", {"Holiday", "until 7/6/26"}},
+                           {"7/10/26", {"One day"}},
+                           {"7/12/26", {"22:00 Night train", "until 7/13/26"}},
+                           {"7/14/26", {"22:00 Until midnight"}},
+                           {"12/30/26", {"New year", "until 1/2/27"}},
+                           {"7/20/26", {"Tent", "until 7/21/26", "and stove"}},
+                       }));
+  const Ran again = Pwconvert({"import", "../days.ics"}, s.path());
+  EXPECT_TRUE(Has(again.out, "0 added, 0 merged, 6 skipped")) << again.out;
+}
+
+// What an exported day note's summary and description are, and that the import gives back
+// the note's rows from them.
+TEST_F(PwconvertTest, AnExportedNotesDescriptionDoesNotRepeatItsSummary) {
+  const struct {
+    Lines rows;
+    const char* summary;
+    const char* description;  // nullptr: none
+  } cases[] = {
+      {{"Dentist at 9", "bring the card"}, "Dentist at 9", "bring the card"},
+      {{"Christmas"}, "Christmas", nullptr},
+      {{"Lunch", "", "with Ann"}, "Lunch", "\\nwith Ann"},
+      // Where leaving out the first line would change the note on its way back, the whole
+      // note is the description.
+      {{"Call", "Call"}, "Call", "Call\\nCall"},
+      {{"", "Late start"}, "Late start", "\\nLate start"},
+      {{"Dentist", "  indented"}, "Dentist", "Dentist\\n  indented"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.summary);
+    const std::string tag = std::to_string(i);
+    SuiteFolder from(Path("from" + tag));
+    from.Note(0, "7/4/26", c.rows);
+    ASSERT_EQ(Pwconvert({"export", "--ics-vdir", "../cal" + tag}, from.path()).code, 0);
+    const std::string ics = ReadFile(Path("cal" + tag + "/note-20260704@planwick.ics"));
+    EXPECT_TRUE(Has(ics, "\r\nSUMMARY:" + std::string(c.summary) + "\r\n")) << ics;
+    if (c.description == nullptr) {
+      EXPECT_FALSE(Has(ics, "DESCRIPTION")) << ics;
+    } else {
+      EXPECT_TRUE(Has(ics, "\r\nDESCRIPTION:" + std::string(c.description) + "\r\n")) << ics;
+    }
+    const std::string into = Path("into" + tag);
+    ASSERT_EQ(Pwconvert({"-d", into, "import", "cal" + tag}, dir_.path()).code, 0);
+    EXPECT_EQ(SuiteFolder(into).Notes(), from.Notes());
+  }
 }
 
 TEST_F(PwconvertTest, ADryRunShowsWhatAnImportWouldDoAndWritesNothing) {

@@ -79,4 +79,24 @@ grep -q 'PLANWICK - THE MAIN SCREEN' "$work/help-rows.txt" ||
   fail "help page 1 does not show our help text (help-rows.txt)"
 grep -q '^run months.exe' "$work/log.txt" || fail "y did not start months.exe (log.txt)"
 grep -q 'YEAR VIEW' "$work/log.txt" || fail "the packaged months did not show the year view (log.txt)"
+
+# The sync timer is a user unit that nothing turns on: no link to it, no maintainer script.
+units="$work/root/usr/lib/systemd/user"
+for unit in planwick-sync.service planwick-sync.timer; do
+  [ -f "$units/$unit" ] || fail "the package has no $unit in /usr/lib/systemd/user"
+done
+[ -z "$(find "$work/root" -path '*wants*' -o -path '*/etc/*' | head -1)" ] ||
+  fail "the package turns something on: $(find "$work/root" -path '*wants*' -o -path '*/etc/*')"
+mkdir "$work/control"
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst prerm postrm; do
+  [ ! -e "$work/control/$script" ] || fail "the package has a $script"
+done
+grep -q '^ExecStart=pwconvert ' "$units/planwick-sync.service" ||
+  fail "the service does not run pwconvert"
+[ -x "$work/root/usr/bin/pwconvert" ] || fail "the service's pwconvert is not in /usr/bin"
+if command -v systemd-analyze >/dev/null; then
+  systemd-analyze verify --man=no "$units/planwick-sync.service" "$units/planwick-sync.timer" \
+    >"$work/verify.log" 2>&1 || fail "systemd-analyze finds fault with the units (verify.log)"
+fi
 echo "package_test: passed"
