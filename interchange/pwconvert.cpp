@@ -17,6 +17,7 @@
 #include "interchange/items.h"
 #include "interchange/output.h"
 #include "interchange/sync.h"
+#include "interchange/sync_merge.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
 
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "                                    [--vcf-vdir DIR] [--csv FILE]\n"
     "   or: pwconvert [--dir DIR] import [--dry-run] FILE...\n"
     "   or: pwconvert [--dir DIR] sync [--dry-run] [--ics-vdir DIR] [--vcf-vdir DIR]\n"
+    "   or: pwconvert merge FILE-A FILE-B\n"
     "Moves the data of BUSINESS PLANWICK 6.0 to and from today's calendars and address books.\n"
     "\n"
     "export writes the day notes of HAPPOINT.DAT, the reminders of HREMIND.DAT and the alarms\n"
@@ -57,6 +59,11 @@ constexpr const char* kUsage =
     "state between runs is kept in ${XDG_STATE_HOME:-~/.local/state}/planwick/sync/. Each\n"
     "change is named on a line of its own, then the count; --dry-run shows them and writes\n"
     "nothing.\n"
+    "\n"
+    "merge is vdirsyncer's conflict command (conflict_resolution = [\"command\", \"pwconvert\",\n"
+    "\"merge\"]): it writes to both files FILE-A (the vdir's version of an event or card) with\n"
+    "what FILE-B (the server's) says that FILE-A does not added, an event's texts after its\n"
+    "description, a card's to its notes; the next sync brings them into the suite.\n"
     "\n"
     "FILE \"-\" is standard input or output.\n"
     "  -h, --help          show this help and exit\n"
@@ -143,7 +150,7 @@ Pwconvert Parse(int argc, char** argv) {
     }
   }
   if (p.help || p.version) return p;
-  if (optind >= argc) throw Usage{"no command: say export, import or sync"};
+  if (optind >= argc) throw Usage{"no command: say export, import, sync or merge"};
   p.command = argv[optind++];
   for (int i = optind; i < argc; ++i) p.inputs.emplace_back(argv[i]);
   if (p.dir.empty()) throw Usage{"--dir needs a directory"};
@@ -175,8 +182,11 @@ Pwconvert Parse(int argc, char** argv) {
     for (const std::string* folder : {&t.ics_vdir, &t.vcf_vdir}) {
       if (*folder == "-") throw Usage{"a vdir is a folder, not standard output"};
     }
+  } else if (p.command == "merge") {
+    if (exported || p.dry_run) throw Usage{"merge takes two files and no options"};
+    if (p.inputs.size() != 2) throw Usage{"merge needs two files: the vdir's and the server's"};
   } else {
-    throw Usage{"unknown command '" + p.command + "': say export, import or sync"};
+    throw Usage{"unknown command '" + p.command + "': say export, import, sync or merge"};
   }
   return p;
 }
@@ -253,6 +263,8 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     if (p.command == "export") {
       EnterDataDirectory(p);
       Export(p.targets, std::time(nullptr), err);
+    } else if (p.command == "merge") {
+      MergeFiles(p.inputs[0], p.inputs[1]);
     } else if (p.command == "sync") {
       EnterDataDirectory(p);
       const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, out, err);

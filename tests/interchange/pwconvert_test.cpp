@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -278,6 +279,8 @@ TEST_F(PwconvertTest, TheCommandLineIsCheckedBeforeAnythingRuns) {
       {{"import"}, 2, "import needs at least one file"},
       {{"import", "-", "-"}, 2, "standard input can be read only once"},
       {{"import", "--csv", "x.csv"}, 2, "are for export"},
+      {{"merge", "a.ics"}, 2, "merge needs two files"},
+      {{"merge", "--dry-run", "a.ics", "b.ics"}, 2, "merge takes two files and no options"},
       {{"--bogus"}, 2, "unknown option '--bogus'"},
       {{"-d", "nowhere", "export", "--csv", "x.csv"},
        1,
@@ -487,6 +490,86 @@ TEST_F(PwconvertTest, AVdirExportRewritesOnlyWhatChangedAndRemovesWhatIsGone) {
   EXPECT_TRUE(Has(back.out, "2 added, 0 merged, 0 skipped")) << back.out;
   EXPECT_EQ(SuiteFolder(Path("w")).Notes(),
             (std::map<std::string, Lines>{{"7/5/26", {"Two, changed"}}}));
+}
+
+// An event of the vdir (as the sync writes it) and of the server, its properties between
+// DTSTART and END:VEVENT given.
+std::string Event(const std::string& start, const std::string& props) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//planwick//EN\r\nBEGIN:VEVENT\r\n"
+         "UID:note-20260704@planwick\r\nDTSTAMP:20260601T120000Z\r\nDTSTART" +
+         start + "\r\n" + props + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+std::string Card(const std::string& props) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:eve-1@phone\r\nFN:Eve Adams\r\nN:Eve Adams;;;;\r\n" +
+         props + "END:VCARD\r\n";
+}
+
+// vdirsyncer's conflict command: both files become the vdir's item with what the server's
+// says that it does not added, every other byte of the vdir's kept; input it cannot merge
+// leaves both files as they were.
+TEST_F(PwconvertTest, MergeGivesBothFilesTheVdirsItemWithTheServersTextsAdded) {
+  const std::string day = ";VALUE=DATE:20260704";
+  const std::string alarm =
+      "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nDESCRIPTION:x\r\nEND:VALARM\r\n";
+  const struct {
+    const char* name;
+    std::string a, b;
+    int code;
+    std::string merged;  // both files after it; "" when both are left as they were
+    const char* says;
+  } cases[] = {
+      {"an event's texts follow the vdir's description",
+       Event(day,
+             "SUMMARY:Dentist at 9:30\r\nDESCRIPTION:bring the card\r\nCATEGORIES:X\r\n" + alarm),
+       Event(day, "SUMMARY:Dentist moved to 10\r\nDESCRIPTION:call first\r\nX-PHONE:1\r\n"), 0,
+       Event(day,
+             "SUMMARY:Dentist at 9:30\r\nDESCRIPTION:bring the card\\nDentist moved to 10\\ncall "
+             "first\r\nCATEGORIES:X\r\n" +
+                 alarm),
+       ""},
+      {"an event without a description gets one, a timed event's time beginning the texts",
+       Event(":20260704T090000Z", "SUMMARY:Dentist\r\n"),
+       Event(":20260704T100000Z", "SUMMARY:Dentist\r\n"), 0,
+       Event(":20260704T090000Z", "SUMMARY:Dentist\r\nDESCRIPTION:10:00 Dentist\r\n"), ""},
+      {"an event that already says what the server's says stays as it is",
+       Event(day, "SUMMARY:Dentist at 9:30\r\nDESCRIPTION:Dentist moved to 10\r\n"),
+       Event(day, "SUMMARY:Dentist moved to 10\r\nLAST-MODIFIED:20260601T120000Z\r\n"), 0,
+       Event(day, "SUMMARY:Dentist at 9:30\r\nDESCRIPTION:Dentist moved to 10\r\n"), ""},
+      {"a card's differing texts go to its notes, its e-mail kept",
+       Card("TEL;TYPE=WORK,VOICE:555 2222\r\nEMAIL:eve@example.org\r\n"),
+       Card("TEL;TYPE=WORK,VOICE:555 3333\r\nNOTE:call after 6\r\n"), 0,
+       Card("TEL;TYPE=WORK,VOICE:555 2222\r\nEMAIL:eve@example.org\r\nNOTE:555 3333\\ncall after "
+            "6\r\n"),
+       ""},
+      {"equal files stay", Card("TEL:1\r\n"), Card("TEL:1\r\n"), 0, "", ""},
+      {"an event and a card", Event(day, "SUMMARY:A\r\n"), Card("TEL:1\r\n"), 1, "",
+       "pwconvert: b is not a calendar as a is\n"},
+      {"neither a calendar nor a card", "hello\n", "hello there\n", 1, "",
+       "pwconvert: a is neither a calendar nor a card\n"},
+      {"a broken calendar", Event(day, "SUMMARY:A\r\n"),
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nSUMMARY:B\r\n", 1, "", "pwconvert: b"},
+      {"a file that is not there", Event(day, "SUMMARY:A\r\n"), "", 1, "",
+       "pwconvert: b: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path("b"));
+    WriteFile(Path("a"), c.a);
+    if (!c.b.empty()) WriteFile(Path("b"), c.b);
+    const Ran ran = Pwconvert({"merge", "a", "b"}, dir_.path());
+    EXPECT_EQ(ran.code, c.code) << ran.err;
+    EXPECT_EQ(ran.out, "");
+    if (c.code == 0) {
+      EXPECT_EQ(ran.err, "");
+    } else {
+      EXPECT_EQ(ran.err.rfind(c.says, 0), 0u) << ran.err;
+      EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    }
+    EXPECT_EQ(ReadFile(Path("a")), c.merged.empty() ? c.a : c.merged);
+    if (!c.b.empty()) {
+      EXPECT_EQ(ReadFile(Path("b")), c.merged.empty() ? c.b : c.merged);
+    }
+  }
 }
 
 }  // namespace

@@ -526,6 +526,35 @@ const SyncCase kCases[] = {
        EXPECT_EQ(Count(cards, "555 2222"), 1);
        EXPECT_EQ(Count(cards, "555 3333"), 1);
      }},
+    {"APhonesChangeWhileTheRecipeRunsLosesNoText", Base,
+     [](World& w) {
+       // The suite's change goes into the vdir; the phone changes the same items before the
+       // last vdirsyncer sync sends it, which then meets a conflict and asks pwconvert merge.
+       w.suite().Note(NoteOf(w.suite(), "7/4/26"), "7/4/26", {"Dentist at 9:30"});
+       EditCard(w.suite(), "555 1111", "555 2222");
+       const std::vector<std::string> steps = CommandLines(w.recipe().sync);
+       ASSERT_EQ(steps.size(), 3u);
+       ASSERT_EQ(w.Shell(steps[0]).code, 0) << w.log();
+       ASSERT_EQ(w.Shell(steps[1]).code, 0) << w.log();
+       PhoneEdit(w, kCalendar, "SUMMARY:Dentist at 9", "SUMMARY:Dentist moved to 10");
+       PhoneEdit(w, kCards, "555 1111", "555 3333");
+       ASSERT_EQ(w.Shell(steps[2]).code, 0) << w.log();
+     },
+     [](World& w, const Ran&) {
+       EXPECT_EQ(w.suite().Notes().at("7/4/26"), (Lines{"Dentist at 9:30", "Dentist moved to 10"}));
+       EXPECT_TRUE(HasCard(w.suite(), {"Eve Adams", "555 2222", "555 3333"}));
+       EXPECT_EQ(w.suite().Cards().size(), 3u);
+       const auto events = w.Events();
+       EXPECT_EQ(events.size(), 3u);
+       EXPECT_EQ(Count(events, "SUMMARY:Dentist at 9:30"), 1);
+       EXPECT_EQ(Count(events, "Dentist moved to 10"), 1);
+       const auto cards = w.Cards();
+       EXPECT_EQ(cards.size(), 3u);
+       const std::string eve = cards.count("phone-eve.vcf") ? cards.at("phone-eve.vcf") : "";
+       EXPECT_TRUE(Has(eve, "555 2222")) << eve;
+       EXPECT_EQ(Prop(eve, "NOTE"), "555 3333");
+       EXPECT_EQ(Prop(eve, "EMAIL"), "eve@example.org");
+     }},
     {"WhatTheSuiteCannotHoldIsKeptOnThePhone",
      [](World& w) {
        EXPECT_EQ(w.Put(std::string(kCalendar) + "party.ics",
