@@ -20,6 +20,7 @@ namespace {
 constexpr char kReady = 'R';
 constexpr char kAlready = 'A';
 constexpr char kRefused = 'F';
+constexpr char kBusy = 'B';
 constexpr int kReadyWaitMs = 10'000;
 
 void Say(const char* text) {
@@ -65,8 +66,9 @@ int RunInBackground(const AlarmClock& clock, int ready_fd) {
                                                   ? registry->StayResident(*self, hooks)
                                                   : platform::StayResidentResult{};
   if (result.outcome != platform::StayResidentResult::kInstalled) {
-    Tell(ready_fd,
-         result.outcome == platform::StayResidentResult::kAlreadyResident ? kAlready : kRefused);
+    Tell(ready_fd, result.outcome == platform::StayResidentResult::kAlreadyResident ? kAlready
+                   : result.outcome == platform::StayResidentResult::kBusy          ? kBusy
+                                                                                    : kRefused);
     return 1;
   }
   auto notices = platform::OpenSessionNotices();
@@ -138,6 +140,11 @@ int StartResidentAlarm() {
     case kRefused:
       Say(("The alarm cannot be registered in " + platform::HandlerRegistryFolder() +
            ": it must be a folder of your own that only you can open.\n")
+              .c_str());
+      return 1;
+    case kBusy:
+      Say(("The alarm cannot be registered in " + platform::HandlerRegistryFolder() +
+           ": another program keeps it locked.\n")
               .c_str());
       return 1;
     default:

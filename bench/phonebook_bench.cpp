@@ -1,6 +1,7 @@
 // The phonebook over big files: the search of a 100 000-card HBPHONE.dat (about 120 MB) beside
-// one plain read of the same file by cat, each page of the list on that file, and every card
-// of a 10 000-card file printed to a file printer.
+// one plain read of the same file by cat, the search of a sparse HBPHONE.dat of about 100 GB
+// holding three cards, each page of the list on the first file, and every card of a
+// 10 000-card file printed to a file printer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -62,6 +63,30 @@ std::string DataDir(int cards) {
     card.ToBytes(bytes);
     out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
+  return d;
+}
+
+// A folder holding a sparse HBPHONE.dat of kSparseCards cards, all in holes but three.
+constexpr int64_t kSparseCards = 83'000'000;
+std::string SparseDir() {
+  const std::string d = std::filesystem::temp_directory_path() / "planwick-bench-phonebook-sparse";
+  const std::string file = d + "/HBPHONE.dat";
+  std::filesystem::remove_all(d);
+  std::filesystem::create_directories(d);
+  const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 || ftruncate(fd, kSparseCards * static_cast<int64_t>(PhoneRecord::kSize)) != 0) {
+    if (fd >= 0) close(fd);
+    return "";
+  }
+  std::array<uint8_t, PhoneRecord::kSize> bytes;
+  for (const int64_t n : {int64_t{0}, kSparseCards / 2, kSparseCards - 1}) {
+    PhoneRecord card;
+    card.Clear();
+    card.SetText(0, "Company " + std::to_string(n));
+    card.ToBytes(bytes);
+    if (pwrite(fd, bytes.data(), bytes.size(), n * static_cast<int64_t>(bytes.size())) < 0) break;
+  }
+  close(fd);
   return d;
 }
 
@@ -135,6 +160,26 @@ void BM_FindInBigFile(benchmark::State& state) {
   state.counters["found"] = static_cast<double>(found);
 }
 BENCHMARK(BM_FindInBigFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The search of the sparse file: the holes are passed over, the three cards read.
+void BM_FindInSparseFile(benchmark::State& state) {
+  const std::string dir = SparseDir();
+  if (dir.empty()) {
+    state.SkipWithError("no room for a sparse file");
+    return;
+  }
+  std::filesystem::current_path(dir);
+  pw::phonebook::PhonebookFile book;
+  size_t found = 0;
+  for (auto _ : state) {
+    found = pw::phonebook::SearchPhoneRecords(book, 1, "Company").size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["found"] = static_cast<double>(found);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_FindInSparseFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The list paged through to its end ("L" on every page); items are pages.
 void BM_ListPageOfBigFile(benchmark::State& state) {

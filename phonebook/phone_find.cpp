@@ -33,14 +33,29 @@ bool BeginsWithText(std::string_view field, std::string_view text) {
 std::vector<int32_t> SearchPhoneRecords(PhonebookFile& book, int field, std::string_view text) {
   std::vector<int32_t> matches;
   book.OpenPhonebook();
-  for (int32_t n = 0; n < std::numeric_limits<int32_t>::max(); ++n) {
+  // Cards lying in a hole of a sparse file are all zero bytes, blank in every field: they are
+  // passed over without reading them, and match only when the typed text is empty. The count
+  // bounds the holes; when it cannot be had the cards are read up to the first that fails.
+  const bool blank_matches = BeginsWithText({}, text);
+  const int32_t count = book.file.Count().value_or(std::numeric_limits<int32_t>::max());
+  book.IoResult();
+  for (int32_t n = 0; n < count && matches.size() < kMaxPhoneMatches;) {
+    const int32_t data = std::min(book.file.NextDataRecord(n), count);
+    if (data > n) {
+      for (; n < data && blank_matches && matches.size() < kMaxPhoneMatches; ++n) {
+        matches.push_back(n);
+      }
+      n = data;
+      continue;
+    }
     book.ReadPhoneRecord(n);
     if (book.IoResult() != 0) break;  // the end of the file
-    if (matches.size() < kMaxPhoneMatches &&
-        BeginsWithText(book.PhoneBuffer.Text(field - 1), text)) {
-      matches.push_back(n);
-    }
+    if (BeginsWithText(book.PhoneBuffer.Text(field - 1), text)) matches.push_back(n);
+    ++n;
   }
+  // The buffer is left holding the last card, as a pass over every card leaves it.
+  if (count > 0 && count < std::numeric_limits<int32_t>::max()) book.ReadPhoneRecord(count - 1);
+  book.IoResult();
   book.ClosePhonebook();
   book.IoResult();
   return matches;

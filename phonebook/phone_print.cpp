@@ -1,4 +1,5 @@
 // The print menu: the shown card or every card on the printer, eight lines a card.
+#include <algorithm>
 #include <string>
 
 #include "phonebook/phonebook.h"
@@ -30,7 +31,8 @@ void DrawMenu(Phonebook& pb, screenkit::SelectionBar& bar, int item) {
 }
 
 void PrintCard(screenkit::Kit& kit, const PhoneRecord& card) {
-  screenkit::PrinterWriteLn(kit, std::string(71, '-'));
+  static const std::string kRule(71, '-');
+  screenkit::PrinterWriteLn(kit, kRule);
   for (int k = 0; k < 3; ++k) screenkit::PrinterWriteLn(kit, card.Text(k));
   std::string line(card.Text(3));
   line += ' ';
@@ -49,17 +51,26 @@ bool PrinterReady(screenkit::Kit& kit) {
 }
 
 // Every card, blank ones too, in file order. A card that cannot be read is left out. The
-// file is opened once for the whole list, so that the cards are read a block at a time.
+// file is opened once for the whole list, so that the cards are read a block at a time; the
+// cards lying in a hole of a sparse file are all zero bytes and are printed blank without
+// reading them. A long list goes to the printer in pieces while it is printed.
 void PrintEveryCard(Phonebook& pb) {
   PhonebookFile& book = pb.book;
+  PhoneRecord blank;
+  blank.Clear();
   book.OpenPhonebook();
-  for (int32_t n = 0; n < book.PhoneRecordCount; ++n) {
+  const int32_t count = book.PhoneRecordCount;
+  for (int32_t n = 0; n < count;) {
+    for (const int32_t data = std::min(book.file.NextDataRecord(n), count); n < data; ++n)
+      PrintCard(pb.kit, blank);
+    if (n == count) break;
     book.ReadPhoneRecord(n);
     if (book.IoResult() == 0) PrintCard(pb.kit, book.PhoneBuffer);
+    ++n;
   }
   book.ClosePhonebook();
   book.IoResult();
-  // The whole list goes out as one job now; a printer that fails it is passed over.
+  // The rest of the list goes out now, ending the job; a printer that fails it is passed over.
   try {
     screenkit::FlushPrinter(pb.kit);
   } catch (const platform::RuntimeError&) {

@@ -80,8 +80,8 @@ inline constexpr size_t kMaxPhoneMatches = 5000;
 // Whether `field` begins with `text`, the letters a-z compared without regard to case.
 bool BeginsWithText(std::string_view field, std::string_view text);
 // The numbers of the first kMaxPhoneMatches cards, in file order, whose card field `field`
-// (1-9) begins with `text`; every card is read through PhoneBuffer up to the first that
-// cannot be.
+// (1-9) begins with `text`; the cards are read through PhoneBuffer up to the first that
+// cannot be, passing over the holes of a sparse file, and the last card is left in it.
 std::vector<int32_t> SearchPhoneRecords(PhonebookFile& book, int field, std::string_view text);
 // The print menu: the shown card, or every card (phone_print.cpp).
 void PhonePrintMenu(Phonebook& pb);

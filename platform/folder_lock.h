@@ -2,8 +2,10 @@
 // folder itself (flock on its directory, so that nothing is created in it) while it runs; a
 // second one there is turned away before it touches anything. A program started from the
 // holder's menus and waited for takes the holder's lock over the descriptor it inherits
-// (PLANWICK_FOLDER_LOCK names it); nothing else inherits it. A holder that crashes loses its
-// lock with its process, so it never blocks anyone.
+// (PLANWICK_FOLDER_LOCK names it and the holder), directly or through a .BAT the holder runs;
+// nothing else inherits it. The hand-over holds only while the holder waits: such a program
+// ends when its parent does, and the holder takes the lock back on a fresh descriptor after
+// the wait. A holder that crashes loses its lock with its process, so it never blocks anyone.
 #pragma once
 
 #include <string>

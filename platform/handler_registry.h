@@ -15,8 +15,10 @@
 //   another process) holds nothing: its handlers count as absent, and it is never signalled.
 //
 // The folder must be the user's own and closed to others; any other folder is refused and
-// counts as empty. Every look takes a shared lock on it, every change an exclusive one, and
-// the whole table is rewritten beside the old one and renamed into place.
+// counts as empty, and so does a table that is not a regular file or is larger than any table
+// of real programs. Every look takes a shared lock on it, every change an exclusive one, each
+// waiting for the lock a bounded time (a lock held longer counts as no handler there); the
+// whole table is rewritten beside the old one and renamed into place.
 #pragma once
 
 #include <sys/types.h>
@@ -65,7 +67,8 @@ struct Hook {
 };
 
 struct StayResidentResult {
-  enum Outcome { kInstalled, kAlreadyResident, kRefused } outcome = kRefused;
+  // kBusy: another program held the registry longer than a change may wait.
+  enum Outcome { kInstalled, kAlreadyResident, kRefused, kBusy } outcome = kRefused;
   uint16_t owner = 0;  // the new program's owner segment when installed
 };
 

@@ -1,6 +1,6 @@
 // The printer check every print command runs first, and the printer writes of the print
 // commands. What one command writes goes out as one job when the program next waits for input
-// (WaitEvent, WaitKey) or ends.
+// (WaitEvent, WaitKey) or ends; a long one starts going out in pieces while it is written.
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "platform/dos_error.h"
+#include "platform/posix/printer_stream.h"
 #include "platform/printer.h"
 
 namespace pw::platform {
@@ -36,47 +38,87 @@ bool TakesJobs(const cups_dest_t& dest) {
 class CupsPrinter : public Printer {
  public:
   bool Ready() override {
+    // While a job is being sent its connection is busy, and the printer has taken the job.
+    if (job_ != 0) return true;
     const DestPtr dest = DefaultDest();
     if (dest == nullptr || !TakesJobs(*dest)) return false;
     queue_ = dest->name;
     return true;
   }
 
-  void Write(std::string_view text) override { pending_ += text; }
+  void Write(std::string_view text) override {
+    if (!why_.empty()) return;
+    stream_.Add(text);
+    if (stream_.PieceReady()) Send(stream_.Take(false));
+  }
 
   void Flush() override {
-    if (pending_.empty()) return;
-    const std::string text = PrintableText(pending_);
-    pending_.clear();
-    if (queue_.empty()) {
-      const DestPtr dest = DefaultDest();
-      if (dest == nullptr) Fail("no default printer");
-      queue_ = dest->name;
+    if (why_.empty() && !stream_.Empty()) Send(stream_.Take(true));
+    stream_.Clear();
+    std::string why = std::move(why_);
+    why_.clear();
+    if (job_ != 0) {
+      // The document is finished in any case, so that the connection is left in a sane state.
+      const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
+      job_ = 0;
+      if (why.empty() && finished > IPP_STATUS_OK_EVENTS_COMPLETE) why = Reason();
     }
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), kJobTitle, 0, nullptr);
-    if (job == 0) Fail(cupsLastErrorString());
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
-        HTTP_STATUS_CONTINUE) {
-      Fail(cupsLastErrorString());
-    }
-    const http_status_t wrote = cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size());
-    // The document is finished in any case, so that the connection is left in a sane state.
-    const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
-    if (wrote != HTTP_STATUS_CONTINUE || finished > IPP_STATUS_OK_EVENTS_COMPLETE) {
-      Fail(cupsLastErrorString());
-    }
+    if (!why.empty()) Fail(why);
   }
 
  private:
+  static std::string Reason() {
+    const char* why = cupsLastErrorString();
+    return why != nullptr && *why != '\0' ? why : "the job was not taken";
+  }
+
+  // The job is made with its first piece, and each piece goes to it as one part of the one
+  // document. A failure drops the rest of the job and is reported at Flush.
+  void Send(const std::string& text) {
+    if (job_ == 0 && !StartJob()) {
+      stream_.Clear();
+      return;
+    }
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+      why_ = Reason();
+      stream_.Clear();
+    }
+  }
+
+  bool StartJob() {
+    if (queue_.empty()) {
+      const DestPtr dest = DefaultDest();
+      if (dest == nullptr) {
+        why_ = "no default printer";
+        return false;
+      }
+      queue_ = dest->name;
+    }
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), kJobTitle, 0, nullptr);
+    if (job == 0) {
+      why_ = Reason();
+      return false;
+    }
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
+        HTTP_STATUS_CONTINUE) {
+      why_ = Reason();
+      return false;
+    }
+    job_ = job;
+    return true;
+  }
+
   // The job could not be handed over: the printer device fault of a DOS printer write.
-  [[noreturn]] void Fail(const char* why) {
+  [[noreturn]] void Fail(const std::string& why) {
     std::fprintf(stderr, "printing on %s failed: %s\n", queue_.empty() ? "CUPS" : queue_.c_str(),
-                 why != nullptr ? why : "");
+                 why.c_str());
     throw RuntimeError{kDeviceFault};
   }
 
   std::string queue_;  // the destination the last check found ready
-  std::string pending_;
+  PrinterStream stream_;
+  int job_ = 0;      // the job being sent, 0 when none
+  std::string why_;  // why the job being written failed, empty while it goes well
 };
 
 }  // namespace

@@ -2,14 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -24,6 +28,7 @@ int& LockDescriptor() {
   return fd;
 }
 
+// Whether `fd` is open on the current folder, judged by what it is open on alone.
 bool IsCurrentFolder(int fd) {
   struct stat held {
   }, here{};
@@ -31,21 +36,53 @@ bool IsCurrentFolder(int fd) {
          held.st_dev == here.st_dev && held.st_ino == here.st_ino;
 }
 
-// The holder's descriptor handed down by the launcher: it is ours when it names this folder
-// and its lock is the one held (taking it again on the same open descriptor succeeds).
+// The parent of process `pid` as /proc tells it; 0 when it cannot be told.
+pid_t ParentOf(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::FILE* f = std::fopen(path, "re");
+  if (f == nullptr) return 0;
+  char text[1024];
+  const size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = '\0';
+  // "PID (NAME) STATE PPID ...": the name may hold anything, so look after its last ')'.
+  const char* close_paren = std::strrchr(text, ')');
+  char state = 0;
+  int parent = 0;
+  if (close_paren == nullptr || std::sscanf(close_paren + 1, " %c %d", &state, &parent) != 2)
+    return 0;
+  return parent;
+}
+
+// The hand-over holds only while the holder waits for the program it started: this process
+// is that program, or a program a .BAT run by the holder started. From here on this process
+// ends when its parent does, so that it never outlives the wait that lent it the folder.
+bool StartedByWaitingHolder(pid_t holder) {
+  const pid_t parent = getppid();
+  if (holder <= 1 || (parent != holder && ParentOf(parent) != holder)) return false;
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) return false;
+  return getppid() == parent;  // the parent did not end before the watch began
+}
+
+// The holder's descriptor handed down by the launcher ("FD:HOLDER"): it is ours when it is open
+// on this folder, the holder waits for us, and its lock is the one held (taking it again on the
+// same open descriptor succeeds). A descriptor that is anything else is left as it is.
 int InheritedLock() {
   const char* text = std::getenv("PLANWICK_FOLDER_LOCK");
   if (text == nullptr) return -1;
   const std::string value = text;
   unsetenv("PLANWICK_FOLDER_LOCK");
+  const char* const first = value.data();
+  const char* const last = first + value.size();
   int fd = -1;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), fd);
-  if (ec != std::errc{} || end != value.data() + value.size() || fd < 0 || fcntl(fd, F_GETFD) == -1)
+  int holder = 0;
+  const auto [colon, ec] = std::from_chars(first, last, fd);
+  if (ec != std::errc{} || colon == last || *colon != ':' || fd < 0) return -1;
+  const auto [end, ec2] = std::from_chars(colon + 1, last, holder);
+  if (ec2 != std::errc{} || end != last) return -1;
+  if (!IsCurrentFolder(fd) || !StartedByWaitingHolder(holder) || flock(fd, LOCK_EX | LOCK_NB) != 0)
     return -1;
-  if (!IsCurrentFolder(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    close(fd);
-    return -1;
-  }
   fcntl(fd, F_SETFD, FD_CLOEXEC);
   return fd;
 }

@@ -17,10 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/posix/process_identity.h"
 
 namespace pw::platform {
@@ -41,8 +44,15 @@ constexpr uint16_t kProgramParagraphs = 0x0100;
 constexpr uint16_t kEnvironmentParagraphs = 0x0010;
 constexpr uint16_t kFirstHandlerOffset = 0x0100;
 constexpr uint16_t kHandlerSpacing = 0x0040;
-// A table larger than this was not written by us and is read as empty.
-constexpr off_t kMaxTableBytes = 1 << 20;
+// A table larger than this, or with more blocks than the segments above can hold (a program
+// block and an environment block for each program), was not written by us: it is refused and
+// read as empty.
+constexpr size_t kMaxTableBytes = 256 * 1024;
+constexpr size_t kMaxBlocks = 2 * ((0x10000 - kFirstSegment) / kSegmentStep);
+// How long a look or a change waits for another program's lock before it acts as if no
+// handler were there. A sound holder keeps it for a few milliseconds.
+constexpr int kLockWaitMs = 2000;
+constexpr int kLockPollMs = 10;
 constexpr int kEndWaitMs = 3000;
 // DOS's "invalid memory block address", for a release that fails.
 constexpr int kInvalidBlock = 9;
@@ -156,14 +166,27 @@ struct Table {
     std::erase_if(blocks, [&](const auto& b) { return b.second.owner == segment; });
   }
 
-  // Blocks of ended processes are released, and vectors that lead nowhere are cleared.
+  // Blocks of ended processes are released, and vectors that lead nowhere are cleared: one
+  // look at each program's process, one pass over the vectors and one over the blocks.
   void Sweep() {
-    std::vector<uint16_t> ended;
+    std::set<uint16_t> ended;
     for (const auto& [segment, block] : blocks) {
-      if (block.process && !IsRunning(*block.process)) ended.push_back(segment);
+      if (block.process && !IsRunning(*block.process)) ended.insert(segment);
     }
-    for (const uint16_t segment : ended) Unload(segment);
+    if (!ended.empty()) {
+      for (uint32_t& vector : vectors) {
+        // A program that hooked one vector twice is unwound a step at a time.
+        for (int step = 0; step < 8 && vector != 0; ++step) {
+          const auto [segment, block] = BlockAt(Linear(vector));
+          if (block == nullptr || !ended.contains(segment)) break;
+          const uint32_t offset = Linear(vector) - static_cast<uint32_t>(segment) * 16;
+          const auto h = block->handlers.find(static_cast<uint16_t>(offset));
+          vector = h == block->handlers.end() ? 0 : PreviousOf(h->second);
+        }
+      }
+    }
     std::erase_if(blocks, [&](const auto& b) {
+      if (ended.contains(b.second.owner)) return true;
       const auto owner = blocks.find(b.second.owner);
       return owner == blocks.end() || !owner->second.process;
     });
@@ -232,7 +255,8 @@ std::optional<uint32_t> ParsePointer(const std::string& text) {
   return FarPointer(static_cast<uint16_t>(*segment), static_cast<uint16_t>(*offset));
 }
 
-// Lines that do not read are passed over: what is left is still a table.
+// Lines that do not read are passed over: what is left is still a table. A table with more
+// blocks than could ever be made is refused and read as empty.
 Table ParseTable(const std::string& text) {
   Table t;
   std::istringstream lines(text);
@@ -248,6 +272,8 @@ Table ParseTable(const std::string& text) {
     } else if (kind == "block") {
       const auto segment = ParseHex(a, 4), paragraphs = ParseHex(b, 4), owner = ParseHex(c, 4);
       if (segment && paragraphs && owner && *segment != 0) {
+        if (t.blocks.size() >= kMaxBlocks && !t.blocks.contains(static_cast<uint16_t>(*segment)))
+          return {};
         Block& block = t.blocks[static_cast<uint16_t>(*segment)];
         block.paragraphs = static_cast<uint16_t>(*paragraphs);
         block.owner = static_cast<uint16_t>(*owner);
@@ -281,16 +307,33 @@ Table ParseTable(const std::string& text) {
   return t;
 }
 
-// The folder open and locked for one operation, or refused.
+// Takes the lock on the folder, waiting at most kLockWaitMs for another program to let go.
+bool LockFolder(int fd, bool change) {
+  const int kind = (change ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  for (int waited = 0;; waited += kLockPollMs) {
+    if (flock(fd, kind) == 0) return true;
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kLockWaitMs) return false;
+    const timespec pause{0, kLockPollMs * 1'000'000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// The folder open and locked for one operation, or refused, or busy (its lock held too long).
 class Session {
  public:
-  Session(const std::string& folder, bool change) {
+  Session(const std::string& folder, bool change) : folder_(folder) {
     fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) return;
     struct stat st {};
     // Only the user's own folder, closed to everyone else, is trusted.
     if (fstat(fd_, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
-        (st.st_mode & 077) != 0 || flock(fd_, change ? LOCK_EX : LOCK_SH) != 0) {
+        (st.st_mode & 077) != 0) {
+      close(fd_);
+      fd_ = -1;
+      return;
+    }
+    if (!LockFolder(fd_, change)) {
+      busy_ = true;
       close(fd_);
       fd_ = -1;
     }
@@ -301,21 +344,16 @@ class Session {
     if (fd_ >= 0) close(fd_);  // also lets go of the lock
   }
   bool ok() const { return fd_ >= 0; }
+  bool busy() const { return busy_; }
 
+  // Only a regular file of at most kMaxTableBytes is read; anything else reads as empty.
   Table Read() const {
-    const int fd = openat(fd_, "table", O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenRegularFile(folder_ + "/table", O_RDONLY);
     if (fd < 0) return {};
     std::string text;
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxTableBytes) {
-      char buf[8192];
-      ssize_t n;
-      while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-        if (n > 0) text.append(buf, static_cast<size_t>(n));
-        if (text.size() > static_cast<size_t>(kMaxTableBytes)) break;
-      }
-    }
+    const bool whole = ReadBounded(fd, text, kMaxTableBytes + 1);
     close(fd);
+    if (!whole || text.size() > kMaxTableBytes) return {};
     return ParseTable(text);
   }
 
@@ -341,7 +379,9 @@ class Session {
   }
 
  private:
+  std::string folder_;
   int fd_ = -1;
+  bool busy_ = false;
 };
 
 class FolderRegistry : public HandlerRegistry {
@@ -400,6 +440,7 @@ class FolderRegistry : public HandlerRegistry {
                                   std::span<const Hook> hooks) override {
     mkdir(folder_.c_str(), 0700);
     Session s(folder_, true);
+    if (s.busy()) return {StayResidentResult::kBusy};
     if (!s.ok()) return {};
     Table t = s.Read();
     t.Sweep();

@@ -187,10 +187,14 @@ std::optional<int> StartProgram(const std::string& name, const std::string& tail
   const std::optional<std::string> path = FindProgram(name);
   if (!path) return std::nullopt;
   std::vector<std::string> args = SplitTail(tail.substr(0, kMaxTail));
-  // A program started from the menus writes the folder as its starter's deputy.
+  // A program started from the menus writes the folder as its starter's deputy while the
+  // starter waits for it: the descriptor and the starter's process go with it.
   const int lock = HeldFolderDescriptor();
   Environment with_lock = env;
-  if (lock >= 0) with_lock.emplace_back("PLANWICK_FOLDER_LOCK", std::to_string(lock));
+  if (lock >= 0) {
+    with_lock.emplace_back("PLANWICK_FOLDER_LOCK",
+                           std::to_string(lock) + ":" + std::to_string(getpid()));
+  }
   std::optional<int> result;
   if (HasExtension(*path, ".BAT")) {
     args.insert(args.begin(), *path);

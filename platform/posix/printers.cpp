@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/posix/printer_stream.h"
 #include "platform/printer.h"
 
 namespace pw::platform {
@@ -36,27 +37,46 @@ bool WriteAll(int fd, const std::string& text) {
 class FilePrinter : public Printer {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  ~FilePrinter() override {
+    if (fd_ >= 0) close(fd_);
+  }
 
   bool Ready() override {
+    if (fd_ >= 0) return true;  // a job is being written to it
     const int fd = Open();
     if (fd < 0) return false;
     close(fd);
     return true;
   }
 
-  void Write(std::string_view text) override { pending_ += text; }
+  void Write(std::string_view text) override {
+    if (failed_) return;
+    stream_.Add(text);
+    if (stream_.PieceReady()) Send(stream_.Take(false));
+  }
 
   void Flush() override {
-    if (pending_.empty()) return;
-    const std::string text = PrintableText(pending_);
-    pending_.clear();
-    const int fd = Open();
-    if (fd < 0) throw RuntimeError{kDeviceFault};
-    const bool written = WriteAll(fd, text);
-    if (close(fd) != 0 || !written) throw RuntimeError{kDeviceFault};
+    if (!failed_ && !stream_.Empty()) Send(stream_.Take(true));
+    stream_.Clear();
+    bool failed = failed_;
+    failed_ = false;
+    if (fd_ >= 0) {
+      failed |= close(fd_) != 0;
+      fd_ = -1;
+    }
+    if (failed) throw RuntimeError{kDeviceFault};
   }
 
  private:
+  // The file is opened for the job's first piece and stays open until the job ends.
+  void Send(const std::string& text) {
+    if (fd_ < 0) fd_ = Open();
+    if (fd_ < 0 || !WriteAll(fd_, text)) {
+      failed_ = true;
+      stream_.Clear();
+    }
+  }
+
   // Never waiting: a FIFO that nobody reads is a printer that is switched off.
   int Open() const {
     return open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
@@ -64,7 +84,9 @@ class FilePrinter : public Printer {
   }
 
   std::string path_;
-  std::string pending_;
+  PrinterStream stream_;
+  int fd_ = -1;
+  bool failed_ = false;  // a piece of this job could not be written
 };
 
 class OfflinePrinter : public Printer {
@@ -79,6 +101,11 @@ class OfflinePrinter : public Printer {
 std::string PrintableText(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
+  AppendPrintableText(out, cp437);
+  return out;
+}
+
+void AppendPrintableText(std::string& out, std::string_view cp437) {
   for (size_t i = 0; i < cp437.size(); ++i) {
     const auto c = static_cast<unsigned char>(cp437[i]);
     if (c == '\r' && i + 1 < cp437.size() && cp437[i + 1] == '\n') continue;
@@ -88,7 +115,6 @@ std::string PrintableText(std::string_view cp437) {
       AppendUtf8(out, kCp437ToUnicode[c]);
     }
   }
-  return out;
 }
 
 std::unique_ptr<Printer> MakeFilePrinter(std::string path) {

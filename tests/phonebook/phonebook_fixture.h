@@ -93,14 +93,17 @@ class PhonebookRun : public ::testing::Test {
         {"PLANWICK_TEXTLOG", text_log ? "text.log" : ""},
         {"PLANWICK_PRINTER", printer},
         {"PATH", std::string(PW_BUILD_DIR) + "/bin:" + system_path}};
-    return testing::RunIn(dir.path().string(), std::string(PW_BUILD_DIR) + "/bin/planwick", env);
+    std::vector<std::pair<std::string, std::string>> all = env;
+    all.insert(all.end(), extra_env.begin(), extra_env.end());
+    return testing::RunIn(dir.path().string(), std::string(PW_BUILD_DIR) + "/bin/planwick", all);
   }
   std::string Log() { return testing::ReadFile(dir.File("text.log")); }
   std::string File() { return testing::ReadFile(dir.File("HBPHONE.dat")); }
   std::string Printed() { return testing::ReadFile(dir.File("printer.txt")); }
 
   testing::TempDir dir;
-  bool text_log = true;  // whether the run keeps a text log
+  bool text_log = true;                                        // whether the run keeps a text log
+  std::vector<std::pair<std::string, std::string>> extra_env;  // more variables for the run
 };
 
 }  // namespace pw::phonebook

@@ -15,3 +15,5 @@ pw_test(links_journals_test reliability/links_journals_test.cpp LIBS pw_notes pw
 add_dependencies(links_journals_test planwick Pwfile pwconvert)
 pw_test(whole_files_test reliability/whole_files_test.cpp LIBS pw_alarm_file)
 add_dependencies(whole_files_test alarmctl labeler)
+pw_test(registry_hostile_test reliability/registry_hostile_test.cpp LIBS pw_resident)
+add_dependencies(registry_hostile_test alarm alarmctl unhook)

@@ -159,6 +159,46 @@ TEST(PrinterFile, TheLastJobIsSentWhenTheProgramEnds) {
   EXPECT_EQ(ReadFile(file), "last words\n");
 }
 
+// A long job: lines of code page 437 text whose CR LF pairs fall on every place around the
+// pieces' edges, and the same text as the printer receives it.
+struct LongJob {
+  std::string cp437, printed;
+};
+LongJob MakeLongJob(size_t bytes) {
+  LongJob job;
+  for (size_t line = 0; job.cp437.size() < bytes; ++line) {
+    const std::string text = std::string(line % 97, 'x') + "Caf\x82 \xc9\xcd\xbb";
+    job.cp437 += text + "\r\n";
+    job.printed += std::string(line % 97, 'x') + "Café ╔═╗\n";
+  }
+  return job;
+}
+
+TEST(PrinterFile, ALongJobGoesOutWhileItIsWrittenAndArrivesWhole) {
+  HeadlessKit hk("key q\nkey q");
+  const std::string file = hk.dir().File("lpt1.txt");
+  const ScopedEnv printer("PLANWICK_PRINTER", file);
+  Kit& kit = hk.kit();
+  CheckPrinter(kit, 1);
+  ASSERT_FALSE(kit.PrinterError);
+  const LongJob job = MakeLongJob(1 << 20);
+  for (size_t at = 0; at < job.cp437.size(); at += 1000) {
+    PrinterWrite(kit, std::string_view(job.cp437).substr(at, 1000));
+  }
+  // Most of it is there before the job ends, and all of it after.
+  EXPECT_GT(ReadFile(file).size(), job.printed.size() / 2);
+  WaitEvent(kit);
+  EXPECT_TRUE(ReadFile(file) == job.printed);
+
+  // A piece that ends between the CR and the LF of a line end.
+  std::filesystem::remove(file);
+  CheckPrinter(kit, 1);
+  PrinterWrite(kit, std::string(64 * 1024 - 1, 'x') + "\r");
+  PrinterWrite(kit, "\nend\r\n");
+  WaitEvent(kit);
+  EXPECT_TRUE(ReadFile(file) == std::string(64 * 1024 - 1, 'x') + "\nend\n");
+}
+
 TEST(PrintableText, LinesEndInLineFeedsAndCodePage437BecomesUtf8) {
   struct Case {
     const char* in;
@@ -206,6 +246,24 @@ TEST_F(CupsPrinter, WhatOnePrintCommandWritesArrivesAsOneJob) {
 
   const std::string expected = "NOTE FOR 12/25/95\n          Café at noon\n\n";
   EXPECT_EQ(cupsd_->AwaitOutput(expected), expected);
+  EXPECT_EQ(JobCount(), jobs_before + 1);
+}
+
+TEST_F(CupsPrinter, ALongJobArrivesAsOneJobByteForByte) {
+  const int jobs_before = JobCount();
+  HeadlessKit hk("key a");
+  Kit& kit = hk.kit();
+  CheckPrinter(kit, 1);
+  ASSERT_FALSE(kit.PrinterError);
+  const LongJob job = MakeLongJob(400 * 1024);
+  for (size_t at = 0; at < job.cp437.size(); at += 777) {
+    PrinterWrite(kit, std::string_view(job.cp437).substr(at, 777));
+  }
+  CheckPrinter(kit, 1);  // a job on its way is a printer that is ready
+  EXPECT_FALSE(kit.PrinterError);
+  WaitEvent(kit);
+  // The queue's device holds the last job.
+  EXPECT_TRUE(cupsd_->AwaitOutput(job.printed) == job.printed);
   EXPECT_EQ(JobCount(), jobs_before + 1);
 }
 
