@@ -23,7 +23,8 @@ enum class Then : uint8_t { kNextRule, kNextEvent, kLeaveScreen };
 // The guard of a screen without guards.
 enum class Always : uint8_t { kAlways };
 
-inline constexpr int kOpen = INT_MIN;  // no lower bound on that side
+// A side of the rectangle without a bound: kOpen below, kOpenHigh above.
+inline constexpr int kOpen = INT_MIN;
 inline constexpr int kOpenHigh = INT_MAX;
 
 template <class Action, class Guard = Always>
