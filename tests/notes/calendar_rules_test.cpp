@@ -75,9 +75,9 @@ TEST(CalendarRules, EachEventActsAndEndsThePassAsItsRulesSay) {
       {ClickAt(1, 0), false, {{kLeave}, kLeaveScreen}},
       {ClickAt(49, 14), false, {{kLeave}, kLeaveScreen}},
       {ClickAt(20, 5, 2), false, {{}, kNextRule}},
-      // Nothing else.
-      {Key('x'), false, {{}, kNextRule}},
-      {Ext(kScanF2), false, {{}, kNextRule}},
+      // Nothing else, even with the pointer on a day cell.
+      {Key('x'), true, {{}, kNextRule}},
+      {Ext(kScanF2), true, {{}, kNextRule}},
   };
   for (const Row& r : rows) {
     const auto guard = [&r](CalendarGuard g) {

@@ -90,9 +90,9 @@ TEST(ReminderRules, EachEventActsAndEndsThePassAsItsRulesSay) {
       {ClickAt(11, 16), 0, {{kHelp}, kNextRule}},
       {ClickAt(49, 34), 0, {{kHelp}, kNextRule}},
       {ClickAt(30, 20, 2), 0, {{}, kNextRule}},
-      // Nothing else.
-      {Key('x'), 0, {{}, kNextRule}},
-      {Ext(kScanF2), 0, {{}, kNextRule}},
+      // Nothing else, even where the bar can move both ways.
+      {Key('x'), 1, {{}, kNextRule}},
+      {Ext(kScanF2), 1, {{}, kNextRule}},
   };
   for (const Row& r : rows) {
     const auto guard = [&r](ReminderGuard g) { return ReminderGuardHolds(g, r.selected); };

@@ -259,9 +259,10 @@ TEST(PhoneRules, EachEventActsAndEndsThePassAsItsRulesSay) {
       {Click(601, 0), kB, {{kLeave}, kLeaveScreen}},
       {Click(639, 14), kB, {{kLeave}, kLeaveScreen}},
       {Click(620, 5, 2), kB, {{}, kNextRule}},
-      // Nothing else: other keys, other scan codes, a click where no button is.
-      {Key('x'), kB, {{}, kNextRule}},
-      {Ext(kScanF2), kB, {{}, kNextRule}},
+      // Nothing else: other keys, other scan codes, a click where no button is, even where
+      // every guard holds.
+      {Key('x'), kOnPhone, {{}, kNextRule}},
+      {Ext(kScanF2), kOnPhone, {{}, kNextRule}},
       {Click(0, 0), kOnPhone, {{}, kNextRule}},
   };
   for (const Row& r : rows) {
