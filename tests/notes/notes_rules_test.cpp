@@ -50,6 +50,19 @@ TEST(NotesRules, EachEventActsAndEndsThePassAsItsRulesSay) {
   }
 }
 
+// Esc, or a click on the ESC compartment, that answers a question leaves the screen.
+TEST(NotesRules, AnEscThatAnswersAQuestionLeaves) {
+  using enum NotesAction;
+  const auto always = [](screenkit::rules::Always) { return true; };
+  for (const InputState& answer : {Key(27), ClickAt(1, 0), ClickAt(49, 14)}) {
+    EXPECT_EQ(PassWithAnswer(std::span(kNotesRules), Key('d'), {}, always, kDelete, answer),
+              (Outcome<NotesAction>{{kDelete, kLeave}, kLeaveScreen}))
+        << Describe(answer);
+  }
+  EXPECT_EQ(PassWithAnswer(std::span(kNotesRules), Key('d'), {}, always, kDelete, Key('n')),
+            (Outcome<NotesAction>{{kDelete}, kNextRule}));
+}
+
 TEST(ReminderRules, EachEventActsAndEndsThePassAsItsRulesSay) {
   using enum ReminderAction;
   using namespace platform;
@@ -99,6 +112,19 @@ TEST(ReminderRules, EachEventActsAndEndsThePassAsItsRulesSay) {
     EXPECT_EQ(Pass(std::span(kReminderRules), r.event, {}, guard), r.out)
         << Describe(r.event) << " slot " << r.selected;
   }
+}
+
+TEST(ReminderRules, AnEscThatAnswersAQuestionLeaves) {
+  using enum ReminderAction;
+  const auto guard = [](ReminderGuard g) { return ReminderGuardHolds(g, 1); };
+  for (const InputState& answer : {Key(27), ClickAt(1, 0), ClickAt(49, 14)}) {
+    EXPECT_EQ(PassWithAnswer(std::span(kReminderRules), Key('m'), {}, guard, kMove, answer),
+              (Outcome<ReminderAction>{{kMove, kLeave}, kLeaveScreen}))
+        << Describe(answer);
+  }
+  EXPECT_EQ(
+      PassWithAnswer(std::span(kReminderRules), Key('m'), {}, guard, kMove, ClickAt(20, 5, 2)),
+      (Outcome<ReminderAction>{{kMove}, kNextRule}));
 }
 
 }  // namespace

@@ -74,4 +74,18 @@ Outcome<Action> Pass(std::span<const screenkit::rules::Rule<Action>, N> rules, c
   return Pass(rules, in, m, [](screenkit::rules::Always) { return true; });
 }
 
+// The pass with one action that leaves another event in InputState, as an action that asks a
+// question leaves its answer there for the rules after it.
+template <class Action, class Guard, size_t N, class GuardFn>
+Outcome<Action> PassWithAnswer(std::span<const screenkit::rules::Rule<Action, Guard>, N> rules,
+                               InputState in, screenkit::rules::Matching m, GuardFn guard,
+                               Action asking, const InputState& answer) {
+  Outcome<Action> out;
+  out.then = screenkit::rules::Run(rules, in, m, guard, [&](Action a) {
+    out.actions.push_back(a);
+    if (a == asking) in = answer;
+  });
+  return out;
+}
+
 }  // namespace pw::testing
