@@ -68,7 +68,7 @@ inline constexpr ReminderRule kReminderRules[] = {
 
 }  // namespace notes_rules
 
-using notes_rules::kNotesRules;
-using notes_rules::kReminderRules;
+inline constexpr const auto& kNotesRules = notes_rules::kNotesRules;
+inline constexpr const auto& kReminderRules = notes_rules::kReminderRules;
 
 }  // namespace pw::notes

@@ -75,7 +75,7 @@ inline constexpr MainRule kSecondBarRules[] = {
 
 }  // namespace main_rules
 
-using main_rules::kMainRules;
-using main_rules::kSecondBarRules;
+inline constexpr const auto& kMainRules = main_rules::kMainRules;
+inline constexpr const auto& kSecondBarRules = main_rules::kSecondBarRules;
 
 }  // namespace pw::shell
