@@ -1,7 +1,8 @@
 #include "alarms/alarm_control.h"
 
-#include <climits>
+#include <span>
 
+#include "alarms/alarm_rules.h"
 #include "platform/pc_keys.h"
 #include "screenkit/clock.h"
 #include "screenkit/date_header.h"
@@ -19,41 +20,7 @@ using screenkit::Kit;
 
 namespace {
 
-enum class Action { kAlarmList, kRemoveAlarm, kClock, kHelp };
-
-constexpr int kNone = INT_MIN;  // no mouse rule
-
-// A rule: a hot letter (both cases) or an extended key, and a rectangle with strict bounds
-// that a left click must fall in. Every matching rule acts, in order, on the same event.
-struct Rule {
-  char letter;   // 0: the rule's key is the extended key `scan`
-  uint8_t scan;  // 0: no extended key
-  int x_lo, x_hi, y_lo, y_hi;
-  Action action;
-};
-
-constexpr Rule kRules[] = {
-    {'s', 0, 70, 160, 15, 50, Action::kAlarmList},
-    {'r', 0, 170, 280, 15, 50, Action::kRemoveAlarm},
-    {0, platform::kScanF2, kNone, kNone, kNone, kNone, Action::kClock},
-    {'h', 0, 10, 60, 15, 50, Action::kHelp},
-};
-
-bool Matches(const Rule& rule, const InputState& in) {
-  const bool key = rule.letter == 0 ? in.Key == screenkit::kKeyExtended && in.ExtKey == rule.scan
-                                    : in.Key == static_cast<uint8_t>(rule.letter) ||
-                                          in.Key == static_cast<uint8_t>(rule.letter - 'a' + 'A');
-  if (key) return true;
-  if (rule.x_lo == kNone || in.MouseButtons != 1) return false;
-  return rule.x_lo < in.MouseX && in.MouseX < rule.x_hi && rule.y_lo < in.MouseY &&
-         in.MouseY < rule.y_hi;
-}
-
-// Esc, or a left click on "ESC" at the left end of the title bar.
-bool IsExitEvent(const InputState& in) {
-  return in.Key == screenkit::kKeyEsc ||
-         (in.MouseButtons == 1 && 0 < in.MouseX && in.MouseX < 20 && in.MouseY < 12);
-}
+using Action = AlarmAction;
 
 // Starts a program as every program start of the suite does: graphics closed, the program
 // run and waited for, the settings read again and graphics reopened. Whether it could be
@@ -88,6 +55,8 @@ void Act(AlarmControl& ctl, Action action) {
       screenkit::ShowHelp(kit, kHelpPage);
       screenkit::WaitKey(kit);
       DrawMainScreen(ctl);
+      break;
+    case Action::kLeave:
       break;
   }
 }
@@ -151,10 +120,9 @@ void RunMainLoop(AlarmControl& ctl) {
   InputState& in = ctl.kit.input;
   for (;;) {
     screenkit::WaitEvent(ctl.kit);
-    for (const Rule& rule : kRules) {
-      if (Matches(rule, in)) Act(ctl, rule.action);
-    }
-    if (IsExitEvent(in)) {
+    const auto act = [&ctl](Action a) { Act(ctl, a); };
+    if (screenkit::rules::Run(std::span(kAlarmRules), in, {}, act) ==
+        screenkit::rules::Then::kLeaveScreen) {
       in.Key = 0;
       return;
     }

@@ -1,6 +1,8 @@
 #include <cstdint>
+#include <span>
 
 #include "labeler/labeler.h"
+#include "labeler/labeler_rules.h"
 #include "screenkit/clock.h"
 #include "screenkit/events.h"
 #include "screenkit/help.h"
@@ -30,29 +32,7 @@ constexpr screenkit::ColourScheme kPresetColours = {
 constexpr int kHelpPage = 14;
 constexpr int kHelpDelayMs = 100;
 
-enum class Action { kEnd, kMakeLabel, kHelp, kSelectMenu };
-
-// A rule: its key (a letter matches in both cases) or a left click inside the rectangle,
-// bounds included.
-struct Rule {
-  uint8_t key;
-  int x_lo, x_hi, y_lo, y_hi;
-  Action action;
-};
-
-constexpr Rule kMainRules[] = {
-    {screenkit::kKeyEsc, 591, 639, 1, 17, Action::kEnd},
-    {'m', 81, 179, 0, 39, Action::kMakeLabel},
-    {'h', 1, 49, 1, 17, Action::kHelp},
-    {'s', 11, 79, 16, 39, Action::kSelectMenu},
-};
-
-bool Matches(const Rule& rule, const InputState& in) {
-  const bool letter = rule.key >= 'a' && rule.key <= 'z';
-  if (in.Key == rule.key || (letter && in.Key == rule.key - 'a' + 'A')) return true;
-  return in.MouseButtons == 1 && rule.x_lo <= in.MouseX && in.MouseX <= rule.x_hi &&
-         rule.y_lo <= in.MouseY && in.MouseY <= rule.y_hi;
-}
+using Action = LabelerAction;
 
 void Act(Labeler& lb, Action action) {
   Kit& kit = lb.kit;
@@ -130,17 +110,12 @@ void RunLabeler(Kit& kit) {
   DrawLabelerScreen(lb);
   for (;;) {
     screenkit::WaitEvent(kit);
-    // Each rule is tested against the input as the rules before it left it: the key that
-    // answered Make Label's last question, or the event that closed help, goes on to the
-    // rules that follow.
-    for (const Rule& rule : kMainRules) {
-      if (!Matches(rule, kit.input)) continue;
-      if (rule.action == Action::kEnd) {
-        kit.input.Key = 0;
-        screenkit::CloseScreen(kit);
-        return;
-      }
-      Act(lb, rule.action);
+    const auto act = [&lb](Action a) { Act(lb, a); };
+    if (screenkit::rules::Run(std::span(kLabelerRules), kit.input, kLabelerMatching, act) ==
+        screenkit::rules::Then::kLeaveScreen) {
+      kit.input.Key = 0;
+      screenkit::CloseScreen(kit);
+      return;
     }
   }
 }

@@ -1,9 +1,10 @@
 #include "notes/calendar.h"
 
-#include <climits>
+#include <span>
 #include <string>
 
 #include "notes/calendar_month.h"
+#include "notes/calendar_rules.h"
 #include "notes/day_note.h"
 #include "platform/pc_keys.h"
 #include "screenkit/events.h"
@@ -16,102 +17,7 @@ namespace {
 
 using screenkit::InputState;
 
-enum class Action {
-  kViewNote,
-  kCut,
-  kYearView,
-  kPaste,
-  kDelete,
-  kUpdate,
-  kAdd,
-  kSelectCell,
-  kNextYear,
-  kPreviousYear,
-  kPreviousMonth,
-  kNextMonth,
-  kNextDay,
-  kPreviousDay,
-  kNextWeek,
-  kPreviousWeek,
-  kHelp,
-  kSchedule,
-  kLeave,
-};
-
-// What a click must be for a rule: none, the left button alone, any button, or the left
-// button inside a day cell.
-enum class Click { kNone, kLeft, kAny, kDayCell };
-
-// After a rule has acted: test the next rule with the same event, wait for the next event,
-// or leave the calendar.
-enum class Then { kContinue, kNextEvent, kLeave };
-
-constexpr int kNoBound = INT_MIN;
-
-using platform::kScanDown;
-using platform::kScanEnd;
-using platform::kScanHome;
-using platform::kScanLeft;
-using platform::kScanPgDn;
-using platform::kScanPgUp;
-using platform::kScanRight;
-using platform::kScanUp;
-
-struct Rule {
-  uint8_t key;   // a letter (either case), Enter or Esc; 0 with `scan` for an extended key
-  uint8_t scan;  // the extended key's scan code; 0 with key 0: the rule has no key
-  Click click;
-  int x_lo, x_hi, y_lo, y_hi;  // strict bounds; y_lo may be kNoBound
-  Action action;
-  Then then;
-};
-
-// In this order; every rule that matches acts unless an earlier one ended the event.
-constexpr Rule kRules[] = {
-    {screenkit::kKeyEnter, 0, Click::kNone, 0, 0, 0, 0, Action::kViewNote, Then::kNextEvent},
-    {'c', 0, Click::kLeft, 240, 280, 15, 35, Action::kCut, Then::kContinue},
-    {'y', 0, Click::kLeft, 438, 480, 15, 35, Action::kYearView, Then::kContinue},
-    {'p', 0, Click::kLeft, 290, 338, 15, 35, Action::kPaste, Then::kContinue},
-    {'d', 0, Click::kLeft, 175, 230, 15, 35, Action::kDelete, Then::kContinue},
-    {'u', 0, Click::kLeft, 110, 165, 15, 35, Action::kUpdate, Then::kContinue},
-    {'a', 0, Click::kLeft, 60, 100, 15, 35, Action::kAdd, Then::kContinue},
-    {0, 0, Click::kDayCell, 0, 0, 0, 0, Action::kSelectCell, Then::kContinue},
-    {0, kScanEnd, Click::kNone, 0, 0, 0, 0, Action::kNextYear, Then::kContinue},
-    {0, kScanHome, Click::kNone, 0, 0, 0, 0, Action::kPreviousYear, Then::kContinue},
-    {0, kScanPgUp, Click::kAny, 140, 160, 70, 90, Action::kPreviousMonth, Then::kContinue},
-    {0, kScanPgDn, Click::kAny, 460, 480, 70, 90, Action::kNextMonth, Then::kContinue},
-    {0, kScanRight, Click::kNone, 0, 0, 0, 0, Action::kNextDay, Then::kContinue},
-    {0, kScanLeft, Click::kNone, 0, 0, 0, 0, Action::kPreviousDay, Then::kContinue},
-    {0, kScanDown, Click::kNone, 0, 0, 0, 0, Action::kNextWeek, Then::kNextEvent},
-    {0, kScanUp, Click::kNone, 0, 0, 0, 0, Action::kPreviousWeek, Then::kContinue},
-    {'h', 0, Click::kLeft, 10, 50, 15, 35, Action::kHelp, Then::kContinue},
-    {'s', 0, Click::kLeft, 348, 428, 15, 35, Action::kSchedule, Then::kContinue},
-    {screenkit::kKeyEsc, 0, Click::kLeft, 0, 50, kNoBound, 15, Action::kLeave, Then::kLeave},
-};
-
-bool KeyMatches(const Rule& rule, const InputState& in) {
-  if (rule.key == 0)
-    return rule.scan != 0 && in.Key == screenkit::kKeyExtended && in.ExtKey == rule.scan;
-  if (rule.key >= 'a' && rule.key <= 'z') {
-    return in.Key == rule.key || in.Key == rule.key - 'a' + 'A';
-  }
-  return in.Key == rule.key;
-}
-
-bool ClickMatches(const Rule& rule, const InputState& in) {
-  switch (rule.click) {
-    case Click::kNone:
-      return false;
-    case Click::kDayCell:
-      return in.MouseButtons == 1 && DayCellAt(in.MouseX, in.MouseY) != 0;
-    case Click::kLeft:
-    case Click::kAny:
-      break;
-  }
-  const bool pressed = rule.click == Click::kAny ? in.MouseButtons != 0 : in.MouseButtons == 1;
-  return pressed && rule.x_lo < in.MouseX && in.MouseX < rule.x_hi &&
-         (rule.y_lo == kNoBound || rule.y_lo < in.MouseY) && in.MouseY < rule.y_hi;
-}
+using Action = CalendarAction;
 
 void ClearKeyAndMouse(screenkit::Kit& kit) {
   kit.input.Key = 0;
@@ -274,14 +180,13 @@ void Act(Calendar& cal, Action action) {
 
 // The rules for one event; false when the calendar is left.
 bool ApplyRules(Calendar& cal) {
-  for (const Rule& rule : kRules) {
-    const InputState& in = cal.kit.input;
-    if (!KeyMatches(rule, in) && !ClickMatches(rule, in)) continue;
-    Act(cal, rule.action);
-    if (rule.then == Then::kNextEvent) return true;
-    if (rule.then == Then::kLeave) return false;
-  }
-  return true;
+  const InputState& in = cal.kit.input;
+  const auto guard = [&in](CalendarGuard g) {
+    return g == CalendarGuard::kAlways || DayCellAt(in.MouseX, in.MouseY) != 0;
+  };
+  return screenkit::rules::Run(std::span(kCalendarRules), in, {}, guard, [&cal](Action a) {
+           Act(cal, a);
+         }) != screenkit::rules::Then::kLeaveScreen;
 }
 
 }  // namespace

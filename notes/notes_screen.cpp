@@ -1,5 +1,8 @@
 #include "notes/notes_screen.h"
 
+#include <span>
+
+#include "notes/notes_rules.h"
 #include "notes/screen_rules.h"
 #include "screenkit/clock.h"
 #include "screenkit/date_header.h"
@@ -26,33 +29,40 @@ class NotesScreen {
 
   void Run() {
     Draw();
-    for (;;) {
+    const auto act = [this](NotesAction a) { return Act(a); };
+    do {
       screenkit::WaitEvent(kit_);
-      // The rules are tested in order on the same event; an action that leaves its answer in
-      // Key lets the later rules see it.
-      if (in_.Key == screenkit::kKeyEsc) break;
-      if (IsHotKey(in_, 'u') || ClickIn(in_, 70, 130, 15, 35)) {
-        Update();
-        continue;
-      }
-      if (IsHotKey(in_, 'p') || ClickIn(in_, 210, 270, 15, 35)) {
-        if (!Print()) continue;
-      }
-      if (IsHotKey(in_, 'd') || ClickIn(in_, 140, 200, 15, 35)) Delete();
-      if (IsHotKey(in_, 'h') || ClickIn(in_, 10, 60, 15, 35)) {
-        screenkit::ShowHelp(kit_, kHelpPage);
-        screenkit::WaitEvent(kit_);
-        in_.MouseButtons = 0;
-        in_.Key = 0;
-        Draw();
-      }
-      if (in_.Key == screenkit::kKeyEsc || ClickOnEsc(in_)) break;
-    }
+    } while (screenkit::rules::Run(std::span(kNotesRules), in_, {}, act) !=
+             screenkit::rules::Then::kLeaveScreen);
     in_.Key = 0;
     in_.MouseButtons = 0;
   }
 
  private:
+  // False when the action ended the event.
+  bool Act(NotesAction action) {
+    switch (action) {
+      case NotesAction::kUpdate:
+        Update();
+        break;
+      case NotesAction::kPrint:
+        return Print();
+      case NotesAction::kDelete:
+        Delete();
+        break;
+      case NotesAction::kHelp:
+        screenkit::ShowHelp(kit_, kHelpPage);
+        screenkit::WaitEvent(kit_);
+        in_.MouseButtons = 0;
+        in_.Key = 0;
+        Draw();
+        break;
+      case NotesAction::kLeave:
+        break;
+    }
+    return true;
+  }
+
   void Draw() {
     screenkit::Graph& g = kit_.graph;
     const screenkit::ColourScheme& c = kit_.colours;

@@ -1,8 +1,10 @@
 // The Reminders screen: the list of the fifteen slots and what the menu does with them.
 #include "notes/reminders.h"
 
+#include <span>
 #include <string>
 
+#include "notes/notes_rules.h"
 #include "notes/notes_screen.h"
 #include "notes/screen_rules.h"
 #include "screenkit/clock.h"
@@ -41,42 +43,51 @@ class RemindersScreen {
     files_.CountNoteRecords();
     files_.CloseNoteFile();
     Draw();
-    for (;;) {
+    const auto guard = [this](ReminderGuard g) { return ReminderGuardHolds(g, selected_); };
+    const auto act = [this](ReminderAction a) { return Act(a); };
+    do {
       screenkit::WaitEvent(kit_);
-      // The rules are tested in order on the same event; an action that leaves its answer in
-      // Key lets the later rules see it.
-      if (in_.Key == screenkit::kKeyEsc || ClickOnEsc(in_)) break;
-      if (IsHotKey(in_, 'm') || ClickIn(in_, 200, 250, 15, 35)) Move();
-      if (IsHotKey(in_, 'd') || ClickIn(in_, 130, 190, 15, 35)) Delete();
-      if (IsExtendedKey(in_, kScanDown) || ClickIn(in_, 418, 440, 15, 35, 0)) {
-        if (selected_ == kLastSlot) continue;
-        if (kit_.MousePresent) kit_.platform.clock.Delay(100);
-        screenkit::SelBarDown(kit_, bar_);
-        ++selected_;
-      }
-      if (IsExtendedKey(in_, kScanUp) || ClickIn(in_, 450, 470, 15, 35, 0)) {
-        if (selected_ == 0) continue;
-        if (kit_.MousePresent) kit_.platform.clock.Delay(100);
-        screenkit::SelBarUp(kit_, bar_);
-        --selected_;
-      }
-      if (in_.Key == kKeyEnter || (in_.MouseButtons == 1 && in_.MouseY > 65)) {
-        if (!OpenSlot()) continue;
-      }
-      if (IsHotKey(in_, 'h') || ClickIn(in_, 10, 50, 15, 35)) {
-        screenkit::ShowHelp(kit_, kHelpPage);
-        screenkit::WaitEvent(kit_);
-        Draw();
-        in_.Key = 0;
-        in_.MouseButtons = 0;
-      }
-      if (in_.Key == screenkit::kKeyEsc || ClickOnEsc(in_)) break;
-    }
+    } while (screenkit::rules::Run(std::span(kReminderRules), in_, {}, guard, act) !=
+             screenkit::rules::Then::kLeaveScreen);
     in_.Key = 0;
     in_.MouseButtons = 0;
   }
 
  private:
+  // False when the action ended the event.
+  bool Act(ReminderAction action) {
+    switch (action) {
+      case ReminderAction::kMove:
+        Move();
+        break;
+      case ReminderAction::kDelete:
+        Delete();
+        break;
+      case ReminderAction::kDown:
+        if (kit_.MousePresent) kit_.platform.clock.Delay(100);
+        screenkit::SelBarDown(kit_, bar_);
+        ++selected_;
+        break;
+      case ReminderAction::kUp:
+        if (kit_.MousePresent) kit_.platform.clock.Delay(100);
+        screenkit::SelBarUp(kit_, bar_);
+        --selected_;
+        break;
+      case ReminderAction::kOpenSlot:
+        return OpenSlot();
+      case ReminderAction::kHelp:
+        screenkit::ShowHelp(kit_, kHelpPage);
+        screenkit::WaitEvent(kit_);
+        Draw();
+        in_.Key = 0;
+        in_.MouseButtons = 0;
+        break;
+      case ReminderAction::kLeave:
+        break;
+    }
+    return true;
+  }
+
   // Draws the whole screen with the list read from the file; the selection goes to slot 1.
   void Draw() {
     screenkit::Graph& g = kit_.graph;

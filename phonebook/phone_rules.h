@@ -10,6 +10,7 @@
 
 #include "platform/pc_keys.h"
 #include "screenkit/kit.h"
+#include "screenkit/rules.h"
 
 namespace pw::phonebook {
 
@@ -40,67 +41,55 @@ enum class PhoneAction {
   kLeave,
 };
 
-// What a click must be: none, the left button alone, or any button.
-enum class PhoneClick { kNoClick, kLeft, kAny };
-
 // A condition on the module's state besides the event.
 enum class PhoneGuard { kAlways, kOnDialField, kFieldAbove1, kFieldBelow9 };
 
-// After a rule has acted: test the rules after it with the event now in InputState (a pass
-// that ends so redraws the status line before the next wait), wait for the next event at
-// once, or leave the phonebook.
-enum class PhoneThen { kNextRule, kWaitAgain, kExit };
-
-struct PhoneRule {
-  uint8_t key;   // a letter (either case), Enter or Esc; 0: none
-  uint8_t scan;  // an extended key's scan code; 0: none
-  PhoneClick click;
-  int x_lo, x_hi, y_lo, y_hi;  // bounds included
-  PhoneGuard guard;
-  PhoneAction action;
-  PhoneThen then;
-};
+// After a rule has acted, kNextRule tests the rules after it with the event now in InputState
+// (a pass that ends so redraws the status line before the next wait). Buttons are matched
+// with their bounds, and extended keys by their scan code alone.
+using PhoneRule = screenkit::rules::Rule<PhoneAction, PhoneGuard>;
+inline constexpr screenkit::rules::Matching kPhoneMatching{.inclusive = true, .scan_alone = true};
 
 namespace rule_table {
 
 using enum PhoneAction;
-using enum PhoneClick;
+using enum screenkit::rules::Click;
 using enum PhoneGuard;
-using enum PhoneThen;
+using enum screenkit::rules::Then;
 using namespace platform;
 constexpr uint8_t kEnter = screenkit::kKeyEnter;
 constexpr uint8_t kEsc = screenkit::kKeyEsc;
 
 // In this order.
 inline constexpr PhoneRule kRules[] = {
-    {0, kScanF10, kNoClick, 0, 0, 0, 0, kAlways, kHangUp, kWaitAgain},
+    {0, kScanF10, kNone, 0, 0, 0, 0, kHangUp, kNextEvent},
     // The two upper arrow buttons show the next card, the two lower ones the one before.
-    {0, kScanPgDn, kAny, 571, 601, 55, 73, kAlways, kNextCard, kNextRule},
-    {0, 0, kAny, 44, 62, 55, 73, kAlways, kNextCard, kNextRule},
-    {0, kScanPgUp, kAny, 571, 601, 279, 297, kAlways, kPreviousCard, kNextRule},
-    {0, 0, kAny, 44, 62, 279, 297, kAlways, kPreviousCard, kNextRule},
-    {kEnter, 0, kNoClick, 0, 0, 0, 0, kOnDialField, kDial, kNextRule},
-    {'l', 0, kLeft, 191, 229, 0, 34, kAlways, kList, kNextRule},
-    {'a', 0, kLeft, 71, 109, 0, 34, kAlways, kAdd, kNextRule},
-    {'u', 0, kLeft, 121, 179, 0, 34, kAlways, kUpdate, kNextRule},
-    {'c', 0, kLeft, 520, 534, 0, 34, kAlways, kCalendar, kNextRule},
+    {0, kScanPgDn, kAny, 571, 601, 55, 73, kNextCard, kNextRule},
+    {0, 0, kAny, 44, 62, 55, 73, kNextCard, kNextRule},
+    {0, kScanPgUp, kAny, 571, 601, 279, 297, kPreviousCard, kNextRule},
+    {0, 0, kAny, 44, 62, 279, 297, kPreviousCard, kNextRule},
+    {kEnter, 0, kNone, 0, 0, 0, 0, kDial, kNextRule, kOnDialField},
+    {'l', 0, kLeft, 191, 229, 0, 34, kList, kNextRule},
+    {'a', 0, kLeft, 71, 109, 0, 34, kAdd, kNextRule},
+    {'u', 0, kLeft, 121, 179, 0, 34, kUpdate, kNextRule},
+    {'c', 0, kLeft, 520, 534, 0, 34, kCalendar, kNextRule},
     // The rules after Delete never see its event.
-    {'d', 0, kLeft, 301, 359, 14, 34, kAlways, kDelete, kWaitAgain},
-    {'f', 0, kLeft, 11, 59, 16, 34, kAlways, kFind, kNextRule},
-    {'m', 0, kLeft, 371, 409, 14, 34, kAlways, kMove, kWaitAgain},
-    {0, kScanHome, kNoClick, 0, 0, 0, 0, kAlways, kFirstCard, kNextRule},
-    {0, kScanEnd, kNoClick, 0, 0, 0, 0, kAlways, kLastCard, kNextRule},
-    {0, kScanDown, kNoClick, 0, 0, 0, 0, kFieldBelow9, kFieldDown, kWaitAgain},
-    {0, kScanUp, kNoClick, 0, 0, 0, 0, kFieldAbove1, kFieldUp, kWaitAgain},
-    {'p', 0, kLeft, 241, 289, 14, 34, kAlways, kPrint, kNextRule},
-    {'h', 0, kLeft, 1, 49, 0, 14, kAlways, kHelp, kNextRule},
-    {'s', 0, kLeft, 541, 555, 0, 34, kAlways, kSchedule, kNextRule},
-    {'i', 0, kLeft, 582, 600, 16, 34, kAlways, kInfobank, kNextRule},
-    {'t', 0, kLeft, 562, 576, 0, 34, kAlways, kTodo, kNextRule},
-    {'v', 0, kLeft, 602, 616, 0, 34, kAlways, kViewer, kNextRule},
-    {'r', 0, kLeft, 499, 513, 0, 34, kAlways, kReminders, kNextRule},
-    {0, kScanF1, kNoClick, 0, 0, 0, 0, kAlways, kCalculator, kNextRule},
-    {kEsc, 0, kLeft, 601, 639, 0, 14, kAlways, kLeave, kExit},
+    {'d', 0, kLeft, 301, 359, 14, 34, kDelete, kNextEvent},
+    {'f', 0, kLeft, 11, 59, 16, 34, kFind, kNextRule},
+    {'m', 0, kLeft, 371, 409, 14, 34, kMove, kNextEvent},
+    {0, kScanHome, kNone, 0, 0, 0, 0, kFirstCard, kNextRule},
+    {0, kScanEnd, kNone, 0, 0, 0, 0, kLastCard, kNextRule},
+    {0, kScanDown, kNone, 0, 0, 0, 0, kFieldDown, kNextEvent, kFieldBelow9},
+    {0, kScanUp, kNone, 0, 0, 0, 0, kFieldUp, kNextEvent, kFieldAbove1},
+    {'p', 0, kLeft, 241, 289, 14, 34, kPrint, kNextRule},
+    {'h', 0, kLeft, 1, 49, 0, 14, kHelp, kNextRule},
+    {'s', 0, kLeft, 541, 555, 0, 34, kSchedule, kNextRule},
+    {'i', 0, kLeft, 582, 600, 16, 34, kInfobank, kNextRule},
+    {'t', 0, kLeft, 562, 576, 0, 34, kTodo, kNextRule},
+    {'v', 0, kLeft, 602, 616, 0, 34, kViewer, kNextRule},
+    {'r', 0, kLeft, 499, 513, 0, 34, kReminders, kNextRule},
+    {0, kScanF1, kNone, 0, 0, 0, 0, kCalculator, kNextRule},
+    {kEsc, 0, kLeft, 601, 639, 0, 14, kLeave, kLeaveScreen},
 };
 
 }  // namespace rule_table
@@ -120,24 +109,8 @@ inline int DialField(int style) {
   return style == 1 ? 4 : style == 2 ? 2 : 0;
 }
 
-inline bool PhoneRuleMatches(const PhoneRule& rule, const screenkit::InputState& in,
-                             const PhoneRuleState& state) {
-  bool event = false;
-  if (rule.key >= 'a' && rule.key <= 'z') {
-    event = in.Key == rule.key || in.Key == rule.key - 'a' + 'A';
-  } else if (rule.key != 0) {
-    event = in.Key == rule.key;
-  }
-  // Extended keys are known by their scan code alone.
-  if (rule.scan != 0 && in.ExtKey == rule.scan) event = true;
-  if (!event && rule.click != PhoneClick::kNoClick) {
-    const bool pressed =
-        rule.click == PhoneClick::kAny ? in.MouseButtons != 0 : in.MouseButtons == 1;
-    event = pressed && rule.x_lo <= in.MouseX && in.MouseX <= rule.x_hi && rule.y_lo <= in.MouseY &&
-            in.MouseY <= rule.y_hi;
-  }
-  if (!event) return false;
-  switch (rule.guard) {
+inline bool PhoneGuardHolds(PhoneGuard guard, const PhoneRuleState& state) {
+  switch (guard) {
     case PhoneGuard::kAlways:
       return true;
     case PhoneGuard::kOnDialField:
@@ -148,6 +121,11 @@ inline bool PhoneRuleMatches(const PhoneRule& rule, const screenkit::InputState&
       return state.selected_field < 9;
   }
   return false;
+}
+
+inline bool PhoneRuleMatches(const PhoneRule& rule, const screenkit::InputState& in,
+                             const PhoneRuleState& state) {
+  return screenkit::rules::Matches(rule, in, kPhoneMatching) && PhoneGuardHolds(rule.guard, state);
 }
 
 // The first rule from `from` on that the event matches; kPhoneRuleCount when none does.

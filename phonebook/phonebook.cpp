@@ -2,6 +2,7 @@
 #include "phonebook/phonebook.h"
 
 #include <algorithm>
+#include <span>
 
 #include "phonebook/dialer.h"
 #include "phonebook/phone_rules.h"
@@ -133,15 +134,13 @@ void Act(Phonebook& pb, PhoneAction action) {
 }
 
 // The rules for the event in InputState, each seeing the event the actions before it left.
-PhoneThen ApplyRules(Phonebook& pb) {
-  for (size_t i = 0;; ++i) {
-    const PhoneRuleState state{pb.kit.settings.PhonebookStyle, pb.SelectedPhoneField};
-    i = NextPhoneRule(pb.kit.input, state, i);
-    if (i == kPhoneRuleCount) return PhoneThen::kNextRule;
-    const PhoneRule& rule = kPhoneRules[i];
-    Act(pb, rule.action);
-    if (rule.then != PhoneThen::kNextRule) return rule.then;
-  }
+screenkit::rules::Then ApplyRules(Phonebook& pb) {
+  const auto guard = [&pb](PhoneGuard g) {
+    return PhoneGuardHolds(g, {pb.kit.settings.PhonebookStyle, pb.SelectedPhoneField});
+  };
+  return screenkit::rules::Run(std::span<const PhoneRule>(kPhoneRules), pb.kit.input,
+                               kPhoneMatching, guard,
+                               [&pb](PhoneAction action) { Act(pb, action); });
 }
 
 }  // namespace
@@ -153,9 +152,10 @@ void RunPhonebook(screenkit::Kit& kit, PhonebookFile& book, PhoneCall& call,
   PhonebookScreen(pb);
   PhoneStatusLine(pb);
   ShowPhoneRecord(pb);
-  for (PhoneThen then = PhoneThen::kNextRule; then != PhoneThen::kExit;) {
+  using screenkit::rules::Then;
+  for (Then then = Then::kNextRule; then != Then::kLeaveScreen;) {
     // A pass that went through all the rules counts the cards again for the status line.
-    if (then == PhoneThen::kNextRule) PhoneStatusLine(pb);
+    if (then == Then::kNextRule) PhoneStatusLine(pb);
     if (call.PhoneLogActive) ShowPhoneLogBar(kit, call);
     screenkit::WaitEvent(kit);
     then = ApplyRules(pb);

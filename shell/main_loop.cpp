@@ -1,11 +1,12 @@
 #include "shell/main_loop.h"
 
-#include <climits>
+#include <span>
 #include <string>
 
 #include "screenkit/events.h"
 #include "screenkit/launch.h"
 #include "screenkit/primitives.h"
+#include "shell/main_rules.h"
 #include "shell/main_screen.h"
 #include "shell/temp_file.h"
 
@@ -16,77 +17,7 @@ using screenkit::Kit;
 
 namespace {
 
-enum class Action {
-  kPhonebook,
-  kCalendar,
-  kNotes,
-  kJournal,
-  kInfobank,
-  kTodo,
-  kReminders,
-  kHelp,
-  kCalculator,
-  kYearView,
-  kSchedule,
-  kViewer,
-  kSecondBar,
-  kBackup,
-  kUtilities,
-  kMenu,
-  kAlarms,
-  kDosPrompt,
-  kLabeler,
-};
-
-constexpr int kNone = INT_MIN;  // no bound on that side
-constexpr int kAny = INT_MAX;
-
-// A rule: a hot letter (both cases) or F1, and a rectangle with strict bounds that a left
-// click must fall in. `next_event` ends the pass at once.
-struct Rule {
-  char letter;  // 0: the rule's key is F1
-  int x_lo, x_hi, y_lo, y_hi;
-  Action action;
-  bool next_event;
-};
-
-constexpr Rule kMainRules[] = {
-    {'p', 202, 248, kNone, 38, Action::kPhonebook, true},
-    {'c', 125, 196, kNone, 38, Action::kCalendar, true},
-    {'n', 80, 119, kNone, 38, Action::kNotes, true},
-    {'j', 380, 443, kNone, 38, Action::kJournal, false},
-    {'i', 3, 73, 13, 38, Action::kInfobank, false},
-    {'t', 255, 295, kNone, 38, Action::kTodo, false},
-    {'r', 302, 374, kNone, 38, Action::kReminders, true},
-    {'h', 1, 60, kNone, 13, Action::kHelp, false},
-    {0, kNone, kNone, kNone, kNone, Action::kCalculator, false},  // F1, no mouse rule
-    {'y', kNone, kNone, kNone, kNone, Action::kYearView, false},
-    {'s', 450, 520, 15, kAny, Action::kSchedule, false},
-    {'v', 526, 569, 15, kAny, Action::kViewer, false},
-    {'m', 578, 640, 15, kAny, Action::kSecondBar, false},
-};
-
-constexpr Rule kSecondBarRules[] = {
-    {0, 80, 193, 15, kAny, Action::kCalculator, false},
-    {'b', 3, 73, 15, kAny, Action::kBackup, false},
-    {'u', 200, 280, 15, kAny, Action::kUtilities, false},
-    {'m', 287, 340, 15, kAny, Action::kMenu, false},
-    {'s', 447, 530, 15, kAny, Action::kAlarms, false},
-    {'d', 347, 440, 15, kAny, Action::kDosPrompt, false},
-    {'l', 531, 611, kNone, 38, Action::kLabeler, false},
-};
-
-bool Matches(const Rule& rule, const InputState& in) {
-  const bool key = rule.letter == 0
-                       ? in.Key == screenkit::kKeyExtended && in.ExtKey == screenkit::kScanF1
-                       : in.Key == static_cast<uint8_t>(rule.letter) ||
-                             in.Key == static_cast<uint8_t>(rule.letter - 'a' + 'A');
-  if (key) return true;
-  if (rule.x_lo == kNone || in.MouseButtons != 1) return false;
-  return rule.x_lo < in.MouseX && in.MouseX < rule.x_hi &&
-         (rule.y_lo == kNone || rule.y_lo < in.MouseY) &&
-         (rule.y_hi == kAny || in.MouseY < rule.y_hi);
-}
+using Action = MainAction;
 
 void Act(Planwick& pw, Action action) {
   Kit& kit = pw.kit;
@@ -163,27 +94,20 @@ void Act(Planwick& pw, Action action) {
     case Action::kLabeler:
       m.Run("labeler.exe", "");
       break;
+    case Action::kLeave:
+      break;
   }
+}
+
+// The rules of a bar for the event in kit.input.
+screenkit::rules::Then ApplyRules(Planwick& pw, std::span<const MainRule> rules) {
+  return screenkit::rules::Run(rules, pw.kit.input, {}, [&pw](Action a) { Act(pw, a); });
 }
 
 }  // namespace
 
 std::string AgendaDateTail(int year, int month) {
   return screenkit::AgendaDateTail(year, month);
-}
-
-bool IsExitEvent(const InputState& in) {
-  return in.Key == screenkit::kKeyEsc ||
-         (in.MouseButtons == 1 && 590 < in.MouseX && in.MouseX < 650 && in.MouseY < 15);
-}
-
-bool ApplyMainRules(Planwick& pw) {
-  for (const Rule& rule : kMainRules) {
-    if (!Matches(rule, pw.kit.input)) continue;
-    Act(pw, rule.action);
-    if (rule.next_event) return true;
-  }
-  return false;
 }
 
 void RunSecondBar(Planwick& pw) {
@@ -193,9 +117,7 @@ void RunSecondBar(Planwick& pw) {
   DrawMenuBar2(kit);
   kit.platform.clock.Delay(100);
   screenkit::WaitEvent(kit);
-  for (const Rule& rule : kSecondBarRules) {
-    if (Matches(rule, kit.input)) Act(pw, rule.action);
-  }
+  ApplyRules(pw, kSecondBarRules);
   kit.input.Key = 0;
   DrawMenuBar1(kit);
 }
@@ -205,12 +127,16 @@ void RunMainLoop(Planwick& pw) {
   kit.ClockFrozen = false;
   for (;;) {
     screenkit::WaitEvent(kit);
-    if (ApplyMainRules(pw)) {
-      DrawMainScreen(kit);
-      continue;
+    switch (ApplyRules(pw, kMainRules)) {
+      case screenkit::rules::Then::kNextEvent:
+        DrawMainScreen(kit);
+        break;
+      case screenkit::rules::Then::kLeaveScreen:
+        return;
+      case screenkit::rules::Then::kNextRule:
+        kit.ClockFrozen = false;
+        break;
     }
-    if (IsExitEvent(kit.input)) return;
-    kit.ClockFrozen = false;
   }
 }
 

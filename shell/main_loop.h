@@ -9,15 +9,9 @@ namespace pw::shell {
 // Runs until the user leaves with Esc or a click on the "ESC" corner.
 void RunMainLoop(Planwick& pw);
 
-// The rules of the first bar applied to the event in kit.input. Returns true when the event
-// has been dealt with and the next one is due at once (the exit test is skipped).
-bool ApplyMainRules(Planwick& pw);
 // The second bar: it is drawn, takes one event and applies its rules, then the first bar
 // comes back with Key cleared.
 void RunSecondBar(Planwick& pw);
-// Esc, or a left click on the "ESC" corner.
-bool IsExitEvent(const screenkit::InputState& in);
-
 // "year month " or " year month": the tail the schedule program takes.
 std::string AgendaDateTail(int year, int month);
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/rule_rows.h"
+
 namespace pw::phonebook {
 namespace {
 
@@ -158,6 +160,116 @@ TEST(PhoneRules, AClickOnTheLeftOfEscReachesTheViewerAndThenLeaves) {
   const size_t next = NextPhoneRule(click, state, viewer + 1);
   ASSERT_LT(next, kPhoneRuleCount);
   EXPECT_EQ(kPhoneRules[next].action, A::kLeave);
+}
+
+// Every action an event reaches in one pass, and how the pass ends: a pass that runs
+// through the rules draws the status line again, Delete, Move, F10 and the frame's moves
+// wait for the next event at once, and Esc leaves.
+TEST(PhoneRules, EachEventActsAndEndsThePassAsItsRulesSay) {
+  using namespace platform;
+  using screenkit::kScanF1;
+  using enum PhoneAction;
+  using enum screenkit::rules::Then;
+  using O = testing::Outcome<PhoneAction>;
+  constexpr PhoneRuleState kB{1, 1}, kOnPhone{1, 4};
+  struct Row {
+    InputState event;
+    PhoneRuleState state;
+    O out;
+  };
+  const Row rows[] = {
+      {Ext(kScanF10), kB, {{kHangUp}, kNextEvent}},
+      {Ext(kScanPgDn), kB, {{kNextCard}, kNextRule}},
+      {Click(571, 55, 2), kB, {{kNextCard}, kNextRule}},
+      {Click(601, 73, 3), kB, {{kNextCard}, kNextRule}},
+      {Click(44, 55, 2), kB, {{kNextCard}, kNextRule}},
+      {Click(62, 73, 3), kB, {{kNextCard}, kNextRule}},
+      {Ext(kScanPgUp), kB, {{kPreviousCard}, kNextRule}},
+      {Click(571, 279, 2), kB, {{kPreviousCard}, kNextRule}},
+      {Click(601, 297, 3), kB, {{kPreviousCard}, kNextRule}},
+      {Click(44, 279, 2), kB, {{kPreviousCard}, kNextRule}},
+      {Click(62, 297, 3), kB, {{kPreviousCard}, kNextRule}},
+      {Key(13), kOnPhone, {{kDial}, kNextRule}},
+      {Key(13), {1, 2}, {{}, kNextRule}},
+      {Key('L'), kB, {{kList}, kNextRule}},
+      {Click(191, 0), kB, {{kList}, kNextRule}},
+      {Click(229, 34), kB, {{kList}, kNextRule}},
+      {Click(200, 20, 2), kB, {{}, kNextRule}},
+      {Key('a'), kB, {{kAdd}, kNextRule}},
+      {Click(71, 0), kB, {{kAdd}, kNextRule}},
+      {Click(109, 34), kB, {{kAdd}, kNextRule}},
+      {Click(80, 20, 2), kB, {{}, kNextRule}},
+      {Key('u'), kB, {{kUpdate}, kNextRule}},
+      {Click(121, 0), kB, {{kUpdate}, kNextRule}},
+      {Click(179, 34), kB, {{kUpdate}, kNextRule}},
+      {Click(150, 20, 2), kB, {{}, kNextRule}},
+      {Key('c'), kB, {{kCalendar}, kNextRule}},
+      {Click(520, 0), kB, {{kCalendar}, kNextRule}},
+      {Click(534, 34), kB, {{kCalendar}, kNextRule}},
+      {Click(525, 20, 2), kB, {{}, kNextRule}},
+      // Esc at the delete question must not reach the Esc rule.
+      {Key('d'), kB, {{kDelete}, kNextEvent}},
+      {Click(301, 14), kB, {{kDelete}, kNextEvent}},
+      {Click(359, 34), kB, {{kDelete}, kNextEvent}},
+      {Click(330, 20, 2), kB, {{}, kNextRule}},
+      {Key('f'), kB, {{kFind}, kNextRule}},
+      {Click(11, 16), kB, {{kFind}, kNextRule}},
+      {Click(59, 34), kB, {{kFind}, kNextRule}},
+      {Click(30, 20, 2), kB, {{}, kNextRule}},
+      {Key('m'), kB, {{kMove}, kNextEvent}},
+      {Click(371, 14), kB, {{kMove}, kNextEvent}},
+      {Click(409, 34), kB, {{kMove}, kNextEvent}},
+      {Click(390, 20, 2), kB, {{}, kNextRule}},
+      {Ext(kScanHome), kB, {{kFirstCard}, kNextRule}},
+      {Ext(kScanEnd), kB, {{kLastCard}, kNextRule}},
+      {Ext(kScanDown), {1, 8}, {{kFieldDown}, kNextEvent}},
+      {Ext(kScanDown), {1, 9}, {{}, kNextRule}},
+      {Ext(kScanUp), {1, 2}, {{kFieldUp}, kNextEvent}},
+      {Ext(kScanUp), {1, 1}, {{}, kNextRule}},
+      {Key('p'), kB, {{kPrint}, kNextRule}},
+      {Click(241, 14), kB, {{kPrint}, kNextRule}},
+      {Click(289, 34), kB, {{kPrint}, kNextRule}},
+      {Click(260, 20, 2), kB, {{}, kNextRule}},
+      {Key('h'), kB, {{kHelp}, kNextRule}},
+      {Click(1, 0), kB, {{kHelp}, kNextRule}},
+      {Click(49, 14), kB, {{kHelp}, kNextRule}},
+      {Click(20, 5, 2), kB, {{}, kNextRule}},
+      {Key('s'), kB, {{kSchedule}, kNextRule}},
+      {Click(541, 0), kB, {{kSchedule}, kNextRule}},
+      {Click(555, 34), kB, {{kSchedule}, kNextRule}},
+      {Click(548, 20, 2), kB, {{}, kNextRule}},
+      {Key('i'), kB, {{kInfobank}, kNextRule}},
+      {Click(582, 16), kB, {{kInfobank}, kNextRule}},
+      {Click(600, 34), kB, {{kInfobank}, kNextRule}},
+      {Click(590, 20, 2), kB, {{}, kNextRule}},
+      {Key('t'), kB, {{kTodo}, kNextRule}},
+      {Click(562, 0), kB, {{kTodo}, kNextRule}},
+      {Click(576, 34), kB, {{kTodo}, kNextRule}},
+      {Click(570, 20, 2), kB, {{}, kNextRule}},
+      {Key('v'), kB, {{kViewer}, kNextRule}},
+      {Click(602, 0), kB, {{kViewer, kLeave}, kLeaveScreen}},
+      {Click(616, 34), kB, {{kViewer}, kNextRule}},
+      {Click(610, 20, 2), kB, {{}, kNextRule}},
+      {Key('r'), kB, {{kReminders}, kNextRule}},
+      {Click(499, 0), kB, {{kReminders}, kNextRule}},
+      {Click(513, 34), kB, {{kReminders}, kNextRule}},
+      {Click(505, 20, 2), kB, {{}, kNextRule}},
+      {Ext(kScanF1), kB, {{kCalculator}, kNextRule}},
+      {Key(27), kB, {{kLeave}, kLeaveScreen}},
+      {Click(601, 0), kB, {{kLeave}, kLeaveScreen}},
+      {Click(639, 14), kB, {{kLeave}, kLeaveScreen}},
+      {Click(620, 5, 2), kB, {{}, kNextRule}},
+      // Nothing else: other keys, other scan codes, a click where no button is, even where
+      // every guard holds.
+      {Key('x'), kOnPhone, {{}, kNextRule}},
+      {Ext(kScanF2), kOnPhone, {{}, kNextRule}},
+      {Click(0, 0), kOnPhone, {{}, kNextRule}},
+  };
+  for (const Row& r : rows) {
+    const auto guard = [&r](PhoneGuard g) { return PhoneGuardHolds(g, r.state); };
+    EXPECT_EQ(testing::Pass(std::span(kPhoneRules), r.event, kPhoneMatching, guard), r.out)
+        << Describe(r.event, r.state);
+  }
 }
 
 }  // namespace

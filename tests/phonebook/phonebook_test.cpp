@@ -122,6 +122,17 @@ TEST_F(PhonebookRun, DeleteBlanksTheCardInPlaceAndAddReusesTheFirstBlank) {
   EXPECT_TRUE(HasLine(Log(), "text 96 120 7   DO YOU REALLY WANT TO DELETE THIS RECORD. [Y/N] ? "));
 }
 
+// The Esc that answers the delete question ends that event only: the phonebook stays and
+// pages on.
+TEST_F(PhonebookRun, EscAtTheDeleteQuestionKeepsThePhonebook) {
+  Cards({Card({"A"}), Card({"B"})});
+  const std::string before = File();
+  const testing::ProgramRun run = Run(InPhonebook("key d\nkey Esc\nkey PgDn\n"));
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(ShownRecords(Log()), (std::vector<int>{1, 2}));
+}
+
 // Only a number that is one of the cards is written: not 0, not one past the end, not a
 // number that 16 bits would wrap round to an existing card, not an answer other than yes.
 TEST_F(PhonebookRun, MoveCopiesTheCardOnlyOntoACardWhoseNumberWasTyped) {
