@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "platform/headless/script.h"
 #include "platform/posix/real_clock.h"
 
 namespace pw::alarms {
@@ -25,15 +24,14 @@ int64_t RealNowNs() {
   return static_cast<int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
 }
 
-std::optional<AlarmClock> AlarmClock::FromEnvironment(int64_t real_now_ns, std::string& error) {
+std::optional<AlarmClock> AlarmClock::FromConfiguration(const platform::Configuration& config,
+                                                        int64_t real_now_ns, std::string& error) {
   AlarmClock clock;
-  // The same day offset the other programs take (RealClock reads and checks it).
-  clock.day_offset_ns_ = platform::RealClock().DayOffset() * kNsPerDay;
-  const char* start = std::getenv("PLANWICK_CLOCK");
-  if (start != nullptr && *start != '\0') {
-    const std::optional<platform::DateTime> t = platform::ParseClock(start);
+  clock.day_offset_ns_ = config.day_offset.value_or(0) * kNsPerDay;
+  if (!config.clock_text.empty()) {
+    const std::optional<platform::DateTime>& t = config.clock;
     if (!t) {
-      error = std::string("PLANWICK_CLOCK must be YYYY-MM-DDTHH:MM:SS, not '") + start + "'";
+      error = "PLANWICK_CLOCK must be YYYY-MM-DDTHH:MM:SS, not '" + config.clock_text + "'";
       return std::nullopt;
     }
     const int64_t local_start = (platform::DaysFromCivil(t->year, t->month, t->day) * 86'400 +
@@ -42,6 +40,10 @@ std::optional<AlarmClock> AlarmClock::FromEnvironment(int64_t real_now_ns, std::
     clock.fixed_offset_ns_ = local_start - real_now_ns;
   }
   return clock;
+}
+
+std::optional<AlarmClock> AlarmClock::FromEnvironment(int64_t real_now_ns, std::string& error) {
+  return FromConfiguration(platform::Configuration::Read(), real_now_ns, error);
 }
 
 int64_t AlarmClock::Local(int64_t real_ns) const {

@@ -7,12 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "platform/configuration.h"
+
 namespace pw::alarms {
 
 class AlarmClock {
  public:
-  // From the platform variables, at real time `real_now_ns`; nullopt (with the reason) for a
+  // From the configuration's PLANWICK_CLOCK and PLANWICK_DAY_OFFSET (a day offset that is no
+  // whole number counts as none), at real time `real_now_ns`; nullopt (with the reason) for a
   // malformed PLANWICK_CLOCK.
+  static std::optional<AlarmClock> FromConfiguration(const platform::Configuration& config,
+                                                     int64_t real_now_ns, std::string& error);
+  // The same from the configuration of the environment as it is now.
   static std::optional<AlarmClock> FromEnvironment(int64_t real_now_ns, std::string& error);
 
   int64_t Local(int64_t real_ns) const;

@@ -1,6 +1,7 @@
 // alarm: the resident alarm that alarmctl starts as "alarm.exe".
 #include "alarms/resident_alarm.h"
+#include "platform/configuration.h"
 
 int main() {
-  return pw::alarms::StartResidentAlarm();
+  return pw::alarms::StartResidentAlarm(pw::platform::Configuration::Read());
 }

@@ -44,11 +44,10 @@ void Detach(int keep) {
   }
   for (int fd = 3; fd < keep; ++fd) close(fd);
   close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
-  unsetenv("PLANWICK_SCRIPT_FD");
 }
 
 // The background process; returns its exit code.
-int RunInBackground(const AlarmClock& clock, int ready_fd) {
+int RunInBackground(const AlarmClock& clock, int ready_fd, const platform::Configuration& config) {
   Detach(ready_fd);
   sigset_t stop;
   sigemptyset(&stop);
@@ -60,7 +59,7 @@ int RunInBackground(const AlarmClock& clock, int ready_fd) {
   const int signal_fd = signalfd(-1, &stop, SFD_CLOEXEC);
 
   const std::optional<platform::ProcessIdentity> self = platform::IdentifyProcess(getpid());
-  auto registry = platform::OpenHandlerRegistry();
+  auto registry = platform::OpenHandlerRegistry(config);
   const platform::Hook hooks[] = {{kTickVector, kTickIdent}, {kInfoVector, kInfoIdent}};
   const platform::StayResidentResult result = self && signal_fd >= 0
                                                   ? registry->StayResident(*self, hooks)
@@ -72,7 +71,7 @@ int RunInBackground(const AlarmClock& clock, int ready_fd) {
     return 1;
   }
   auto notices = platform::OpenSessionNotices();
-  auto log = platform::OpenEventLog("planwick-alarm");
+  auto log = platform::OpenEventLog("planwick-alarm", config);
   ResidentAlarm alarm{clock, *notices, *log};
   alarm.checked_through = AlarmClock::MinuteOf(clock.Local(RealNowNs()));
   // From here on nothing is left of the starter's terminal.
@@ -101,14 +100,14 @@ char AwaitAnswer(int fd) {
 
 }  // namespace
 
-int StartResidentAlarm() {
+int StartResidentAlarm(const platform::Configuration& config) {
   std::string error;
-  const std::optional<AlarmClock> clock = AlarmClock::FromEnvironment(RealNowNs(), error);
+  const std::optional<AlarmClock> clock = AlarmClock::FromConfiguration(config, RealNowNs(), error);
   if (!clock) {
     Say((error + "\n").c_str());
     return 2;
   }
-  if (platform::OpenHandlerRegistry()->DetectHandler(kTickVector, kTickIdent).found) {
+  if (platform::OpenHandlerRegistry(config)->DetectHandler(kTickVector, kTickIdent).found) {
     Say("The alarm is already installed.\n");
     return 1;
   }
@@ -123,7 +122,7 @@ int StartResidentAlarm() {
     setsid();
     const pid_t resident = fork();
     if (resident != 0) _exit(resident < 0 ? 1 : 0);
-    return RunInBackground(*clock, ready[1]);
+    return RunInBackground(*clock, ready[1], config);
   }
   close(ready[1]);
   int status = 0;
@@ -138,12 +137,12 @@ int StartResidentAlarm() {
       Say("The alarm is already installed.\n");
       return 1;
     case kRefused:
-      Say(("The alarm cannot be registered in " + platform::HandlerRegistryFolder() +
+      Say(("The alarm cannot be registered in " + platform::HandlerRegistryFolder(config) +
            ": it must be a folder of your own that only you can open.\n")
               .c_str());
       return 1;
     case kBusy:
-      Say(("The alarm cannot be registered in " + platform::HandlerRegistryFolder() +
+      Say(("The alarm cannot be registered in " + platform::HandlerRegistryFolder(config) +
            ": another program keeps it locked.\n")
               .c_str());
       return 1;

@@ -31,6 +31,6 @@ void RunResident(ResidentAlarm& alarm, int signal_fd);
 // The program: refuses a second copy, goes into the background, registers its two handlers and
 // returns to its caller once they are registered; the background process runs until SIGTERM
 // and then takes its handlers out again. Returns the exit code for the caller.
-int StartResidentAlarm();
+int StartResidentAlarm(const platform::Configuration& config);
 
 }  // namespace pw::alarms

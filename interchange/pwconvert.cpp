@@ -18,6 +18,7 @@
 #include "interchange/output.h"
 #include "interchange/sync.h"
 #include "interchange/sync_merge.h"
+#include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
 
@@ -220,14 +221,14 @@ void EnterDataDirectory(Pwconvert& p) {
   }
 }
 
-void Import(Pwconvert& p, std::ostream& out) {
+void Import(Pwconvert& p, const platform::Configuration& config, std::ostream& out) {
   std::string cwd(4096, '\0');
   if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
   cwd.resize(std::strlen(cwd.c_str()));
   EnterDataDirectory(p);
   // An import writes the folder: not while another program of the suite has it open.
   if (!p.dry_run) {
-    if (const std::string refusal = platform::TakeDataFolder(); !refusal.empty())
+    if (const std::string refusal = platform::TakeDataFolder(config); !refusal.empty())
       throw DataError{refusal};
   }
   // Every item is taken into the records as read, but nothing is written, nor reported, before
@@ -244,6 +245,7 @@ void Import(Pwconvert& p, std::ostream& out) {
 }  // namespace
 
 int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  const platform::Configuration config = platform::Configuration::Read();
   Pwconvert p;
   try {
     p = Parse(argc, argv);
@@ -267,11 +269,11 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
       MergeFiles(p.inputs[0], p.inputs[1]);
     } else if (p.command == "sync") {
       EnterDataDirectory(p);
-      const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, out, err);
+      const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, config, out, err);
       out.flush();
       return code;
     } else {
-      Import(p, out);
+      Import(p, config, out);
     }
     out.flush();
     return 0;

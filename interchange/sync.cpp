@@ -40,12 +40,12 @@ struct Side {
 };
 
 void Prepare(Side& side, const std::string& folder, const std::string& data,
-             std::string_view extension, std::ostream& out) {
+             const std::string& status_folder, std::string_view extension, std::ostream& out) {
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
     throw OutputError{folder, std::strerror(errno)};
   }
   side.sync.folder = FullPath(folder);
-  side.status_path = StatusPath(data, side.sync.folder);
+  side.status_path = StatusPath(status_folder, data, side.sync.folder);
   const StatusRead read = ReadStatus(side.status_path, data, side.sync.folder, side.sync.status);
   KnownFiles known;
   for (const StatusEntry& e : side.sync.status.entries) known[e.file] = {e.stamp, e.vdir};
@@ -88,9 +88,10 @@ void WriteSide(Side& side, const std::string& data) {
 
 }  // namespace
 
-int Sync(const SyncRequest& request, std::ostream& out, std::ostream& err) {
+int Sync(const SyncRequest& request, const platform::Configuration& config, std::ostream& out,
+         std::ostream& err) {
   if (!request.dry_run) {
-    if (std::string refusal = platform::TakeDataFolder(); !refusal.empty()) {
+    if (std::string refusal = platform::TakeDataFolder(config); !refusal.empty()) {
       if (!refusal.empty() && refusal.back() == '.') refusal.pop_back();
       err << "pwconvert: " << refusal << "; nothing was synced, try again later.\n";
       return kFolderHeld;
@@ -106,8 +107,9 @@ int Sync(const SyncRequest& request, std::ostream& out, std::ostream& err) {
     });
   }
   Side ics, vcf;
-  if (calendar) Prepare(ics, request.ics_vdir, data, ".ics", out);
-  if (cards) Prepare(vcf, request.vcf_vdir, data, ".vcf", out);
+  const std::string status_folder = StatusFolder(config);
+  if (calendar) Prepare(ics, request.ics_vdir, data, status_folder, ".ics", out);
+  if (cards) Prepare(vcf, request.vcf_vdir, data, status_folder, ".vcf", out);
 
   SyncLog log(out);
   Changes changes;

@@ -7,6 +7,10 @@
 #include <ostream>
 #include <string>
 
+namespace pw::platform {
+struct Configuration;
+}
+
 namespace pw::interchange {
 
 struct SyncRequest {
@@ -19,7 +23,9 @@ inline constexpr int kFolderHeld = 75;
 
 // Syncs the data folder, the current directory. Prints a line for every change and a closing
 // count on `out`. Returns 0, or kFolderHeld after saying so on `err` with nothing changed.
-// Throws DataError, OutputError and platform::RuntimeError.
-int Sync(const SyncRequest& request, std::ostream& out, std::ostream& err);
+// The status files are kept where `config` says (StatusFolder). Throws DataError, OutputError
+// and platform::RuntimeError.
+int Sync(const SyncRequest& request, const platform::Configuration& config, std::ostream& out,
+         std::ostream& err);
 
 }  // namespace pw::interchange

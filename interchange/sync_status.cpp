@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/file_io.h"
 
@@ -87,14 +88,6 @@ std::string Hex(uint64_t value) {
   return text;
 }
 
-std::string StateFolder() {
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') {
-    return std::string(state) + "/planwick/sync";
-  }
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/state/planwick/sync";
-}
-
 void MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
@@ -111,7 +104,14 @@ uint64_t HashOf(std::string_view bytes) {
   return hash;
 }
 
-std::string StatusPath(const std::string& data, const std::string& vdir) {
+std::string StatusFolder(const platform::Configuration& config) {
+  if (!config.xdg_state_home.empty() && config.xdg_state_home[0] == '/')
+    return config.xdg_state_home + "/planwick/sync";
+  return (config.home.empty() ? "." : config.home) + "/.local/state/planwick/sync";
+}
+
+std::string StatusPath(const std::string& folder, const std::string& data,
+                       const std::string& vdir) {
   std::string key = data;
   key += '\0';
   key += vdir;
@@ -123,7 +123,7 @@ std::string StatusPath(const std::string& data, const std::string& vdir) {
     }
     return name.substr(0, 32);
   };
-  return StateFolder() + "/" + tail(data) + "-" + tail(vdir) + "-" + Hex(HashOf(key)) + ".status";
+  return folder + "/" + tail(data) + "-" + tail(vdir) + "-" + Hex(HashOf(key)) + ".status";
 }
 
 StatusRead ReadStatus(const std::string& path, const std::string& data, const std::string& vdir,

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace pw::platform {
+struct Configuration;
+}
+
 namespace pw::interchange {
 
 struct StatusEntry {
@@ -34,8 +38,12 @@ struct SyncStatus {
 // A stable 64-bit hash (FNV-1a) of bytes.
 uint64_t HashOf(std::string_view bytes);
 
-// The status file of a data folder and a vdir (both full paths).
-std::string StatusPath(const std::string& data, const std::string& vdir);
+// Where the status files are kept: $XDG_STATE_HOME/planwick/sync, by default under
+// ~/.local/state.
+std::string StatusFolder(const platform::Configuration& config);
+
+// The status file in `folder` of a data folder and a vdir (both full paths).
+std::string StatusPath(const std::string& folder, const std::string& data, const std::string& vdir);
 
 enum class StatusRead { kRead, kMissing, kDamaged };
 StatusRead ReadStatus(const std::string& path, const std::string& data, const std::string& vdir,

@@ -38,7 +38,7 @@ std::string DialPrefix(int dial_mode) {
 }
 
 platform::SerialPorts& KitSerial(Kit& kit) {
-  if (kit.serial == nullptr) kit.serial = platform::CreateSerialPorts();
+  if (kit.serial == nullptr) kit.serial = platform::CreateSerialPorts(kit.platform.Config());
   return *kit.serial;
 }
 

@@ -2,13 +2,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
 
+#include "platform/configuration.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal.h"
@@ -18,11 +17,6 @@
 namespace pw::platform {
 namespace {
 
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 [[noreturn]] void BadSetup(const std::string& message) {
   std::cerr << message << "\n";
   throw Halt{2};
@@ -31,9 +25,14 @@ std::string Env(const char* name) {
 // The services every backend shares, owned beside it.
 class OwningBackend : public Backend {
  public:
-  OwningBackend() : log_(Env("PLANWICK_TEXTLOG")) {}
-  Platform& Get() override { return inner_->Get(); }
+  explicit OwningBackend(const Configuration& config) : config_(config), log_(config.text_log) {}
+  Platform& Get() override {
+    Platform& platform = inner_->Get();
+    platform.configuration = &config_;
+    return platform;
+  }
 
+  Configuration config_;
   FileTextLog log_;
   StdioTerminal terminal_;
   std::unique_ptr<Backend> inner_;
@@ -55,68 +54,47 @@ DateTime LocalNow() {
 
 // The script: a child of a scripted program reads on from the descriptor it inherited;
 // otherwise PLANWICK_SCRIPT names the file, and its descriptor is left open for children.
-std::unique_ptr<Script> OpenScript() {
-  const std::string inherited = Env("PLANWICK_SCRIPT_FD");
-  if (!inherited.empty()) {
-    int fd = -1;
-    const auto [ptr, ec] =
-        std::from_chars(inherited.data(), inherited.data() + inherited.size(), fd);
-    if (ec == std::errc{} && ptr == inherited.data() + inherited.size() && fd >= 0 &&
-        fcntl(fd, F_GETFD) != -1) {
-      return std::make_unique<Script>(fd, Env("PLANWICK_SCRIPT"));
-    }
-  }
-  const std::string path = Env("PLANWICK_SCRIPT");
+std::unique_ptr<Script> OpenScript(Configuration& config) {
+  if (config.script_fd && fcntl(*config.script_fd, F_GETFD) != -1)
+    return std::make_unique<Script>(*config.script_fd, config.script);
+  const std::string& path = config.script;
   if (path.empty()) return nullptr;
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) BadSetup("script " + path + ": " + std::strerror(errno));
-  setenv("PLANWICK_SCRIPT_FD", std::to_string(fd).c_str(), 1);
+  config.HandOn("PLANWICK_SCRIPT_FD", std::to_string(fd));
   auto script = std::make_unique<Script>(fd, path);
   const std::string fault = script->Validate();
   if (!fault.empty()) BadSetup(fault);
   return script;
 }
 
-// The days a parent program hands down; more than about 2700 years either way is no date.
-int64_t DayOffsetFromEnv() {
-  constexpr int64_t kMaxDayOffset = 1'000'000;
-  const std::string text = Env("PLANWICK_DAY_OFFSET");
-  if (text.empty()) return 0;
-  int64_t offset = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), offset);
-  if (ec != std::errc{} || ptr != text.data() + text.size() || offset > kMaxDayOffset ||
-      offset < -kMaxDayOffset)
-    BadSetup("PLANWICK_DAY_OFFSET must be a whole number of days from -1000000 to 1000000, not '" +
-             text + "'");
-  return offset;
-}
-
 }  // namespace
 
-std::unique_ptr<Backend> CreateBackend() {
-  auto backend = std::make_unique<OwningBackend>();
-  const int64_t day_offset = DayOffsetFromEnv();
-  const std::string video = Env("PLANWICK_VIDEO");
-  if (video == "headless") {
+std::unique_ptr<Backend> CreateBackend(const Configuration& config) {
+  auto backend = std::make_unique<OwningBackend>(config);
+  Configuration& own = backend->config_;
+  if (!own.day_offset)
+    BadSetup("PLANWICK_DAY_OFFSET must be a whole number of days from -1000000 to 1000000, not '" +
+             own.day_offset_text + "'");
+  const int64_t day_offset = *own.day_offset;
+  if (own.video == "headless") {
     DateTime start = LocalNow();
-    const std::string clock = Env("PLANWICK_CLOCK");
-    if (!clock.empty()) {
-      const auto parsed = ParseClock(clock);
-      if (!parsed) {
-        BadSetup("PLANWICK_CLOCK must be YYYY-MM-DDTHH:MM:SS from 1900 to 2200, not '" + clock +
-                 "'");
+    if (!own.clock_text.empty()) {
+      if (!own.clock) {
+        BadSetup("PLANWICK_CLOCK must be YYYY-MM-DDTHH:MM:SS from 1900 to 2200, not '" +
+                 own.clock_text + "'");
       }
-      start = *parsed;
+      start = *own.clock;
     }
-    backend->inner_ = std::make_unique<HeadlessBackend>(OpenScript(), start, day_offset,
+    backend->inner_ = std::make_unique<HeadlessBackend>(OpenScript(own), start, day_offset,
                                                         backend->log_, backend->terminal_);
-  } else if (video.empty() || video == "sdl") {
-    const std::string scale = Env("PLANWICK_SCALE");
-    const auto mode = sdl::ParseScaleMode(scale);
-    if (!mode) BadSetup("PLANWICK_SCALE must be sharp, nearest or integer, not '" + scale + "'");
-    backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_, *mode);
+  } else if (own.video.empty() || own.video == "sdl") {
+    if (!own.scale)
+      BadSetup("PLANWICK_SCALE must be sharp, nearest or integer, not '" + own.scale_text + "'");
+    backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_, *own.scale, day_offset,
+                                       own.sdl_video_driver_chosen);
   } else {
-    BadSetup("PLANWICK_VIDEO must be headless or sdl, not '" + video + "'");
+    BadSetup("PLANWICK_VIDEO must be headless or sdl, not '" + own.video + "'");
   }
   return backend;
 }

@@ -9,6 +9,8 @@
 
 namespace pw::platform {
 
+struct Configuration;
+
 // One notification; texts are UTF-8. The body is plain text: it is made safe for a service
 // that reads markup in it.
 struct DesktopNotice {
@@ -40,8 +42,8 @@ class EventLog {
   virtual void Line(std::string_view text, bool warning = false) = 0;
 };
 
-// syslog(3) under `ident` (the journal, where there is one), or, when PLANWICK_SYSLOG names
-// a file, lines appended to that file.
-std::unique_ptr<EventLog> OpenEventLog(const char* ident);
+// syslog(3) under `ident` (the journal, where there is one), or, when the configuration's
+// PLANWICK_SYSLOG names a file, lines appended to that file.
+std::unique_ptr<EventLog> OpenEventLog(const char* ident, const Configuration& config);
 
 }  // namespace pw::platform

@@ -12,15 +12,17 @@
 
 namespace pw::platform {
 
+struct Configuration;
+
 // Takes the current folder for this program. When another program of the suite holds it,
 // returns the one sentence that says so (empty when the folder is ours). A folder whose lock
 // cannot be had for another reason (a file system without locks) is used unlocked. A fresh
 // holder removes the unfinished files a crash left.
-std::string TakeDataFolder();
+std::string TakeDataFolder(const Configuration& config);
 
 // TakeDataFolder for a program's main: a refusal goes to stderr and false is returned, and
 // the program then ends with exit code 1 before it touches anything.
-bool HoldDataFolder();
+bool HoldDataFolder(const Configuration& config);
 
 // Whether this process may finish writes in the folder holding `path`: it holds the folder,
 // or nobody does (then it holds it until ReleaseFolderProbe). Another program holding the

@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/configuration.h"
+
 namespace pw::platform {
 
 // What DetectHandler reports of a handler it found.
@@ -98,10 +100,11 @@ class HandlerRegistry {
 };
 
 // The registry of the user running this program.
-std::unique_ptr<HandlerRegistry> OpenHandlerRegistry();
+std::unique_ptr<HandlerRegistry> OpenHandlerRegistry(const Configuration& config);
 // The registry kept in `folder`, made (mode 0700) when missing.
 std::unique_ptr<HandlerRegistry> OpenHandlerRegistryAt(std::string folder);
-// $XDG_RUNTIME_DIR/planwick, or /tmp/planwick-UID when that variable is unset or not absolute.
-std::string HandlerRegistryFolder();
+// $XDG_RUNTIME_DIR/planwick, or /tmp/planwick-UID when that variable is unset or not absolute;
+// without a configuration, as in a test's call, the environment's as it is now.
+std::string HandlerRegistryFolder(const Configuration& config = Configuration::Read());
 
 }  // namespace pw::platform

@@ -99,6 +99,8 @@ class Terminal {
   virtual std::string ReadLine() = 0;
 };
 
+struct Configuration;
+
 // Everything one program reaches the machine through; made once in main.
 struct Platform {
   Video& video;
@@ -107,9 +109,15 @@ struct Platform {
   Speaker& speaker;
   TextLog& text_log;
   Terminal& terminal;
+  // The configuration the program run read at its start (platform/configuration.h).
+  const Configuration* configuration = nullptr;
+
+  // The program run's configuration; a platform made outside one, as a test makes one, reads
+  // the environment as it is when asked.
+  const Configuration& Config() const;
 };
 
-// The backends behind a Platform, chosen from the environment: PLANWICK_VIDEO=headless gives
+// The backends behind a Platform, chosen by the configuration: PLANWICK_VIDEO=headless gives
 // the in-memory screen driven by PLANWICK_SCRIPT, otherwise an SDL window.
 class Backend {
  public:
@@ -117,7 +125,8 @@ class Backend {
   virtual Platform& Get() = 0;
 };
 
-// Reads the platform variables; a bad script is reported on stderr and ends with Halt{2}.
-std::unique_ptr<Backend> CreateBackend();
+// The backend the configuration asks for, carrying a copy of it; a bad variable or script is
+// reported on stderr and ends with Halt{2}.
+std::unique_ptr<Backend> CreateBackend(const Configuration& config);
 
 }  // namespace pw::platform

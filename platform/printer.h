@@ -14,6 +14,8 @@
 
 namespace pw::platform {
 
+struct Configuration;
+
 class Printer {
  public:
   virtual ~Printer() = default;
@@ -28,8 +30,8 @@ class Printer {
   virtual void Flush() = 0;
 };
 
-// The printer PLANWICK_PRINTER names (see above).
-std::unique_ptr<Printer> CreatePrinter();
+// The printer the configuration's PLANWICK_PRINTER names (see above).
+std::unique_ptr<Printer> CreatePrinter(const Configuration& config);
 
 // The default CUPS destination: ready when one exists, accepts jobs and is not stopped.
 std::unique_ptr<Printer> MakeCupsPrinter();

@@ -17,6 +17,8 @@
 
 namespace pw::platform {
 
+struct Configuration;
+
 enum ComStatus : int {
   kComDone = 0,
   kComBadPort = 1,      // not 1-4
@@ -65,7 +67,7 @@ struct SerialSetup {
 
 // The setup from PLANWICK_COM1 ... PLANWICK_COM4, with the lock directory Linux serial tools
 // use (/run/lock, else /var/lock).
-SerialSetup SerialSetupFromEnv();
+SerialSetup SerialSetupFor(const Configuration& config);
 
 // Ports on termios devices: opened without waiting for carrier and never as the controlling
 // terminal, exclusive (TIOCEXCL and flock) and locked with a UUCP lock file "LCK..NAME" that
@@ -74,7 +76,7 @@ SerialSetup SerialSetupFromEnv();
 std::unique_ptr<SerialPorts> MakePosixSerialPorts(SerialSetup setup);
 
 // The ports the platform variables name.
-std::unique_ptr<SerialPorts> CreateSerialPorts();
+std::unique_ptr<SerialPorts> CreateSerialPorts(const Configuration& config);
 
 // The number a dial command stands for: the characters a telephone dials ("0"-"9", "+", "*",
 // "#" and the pause ",") in their order, everything else dropped.

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <utility>
-#include <vector>
 
 #include "platform/launcher.h"
 #include "screenkit/screen.h"
@@ -17,9 +13,9 @@ bool StartChild(Kit& kit, const std::string& name, const std::string& tail, bool
   if (graphics) CloseScreen(kit);
   // The child sees the date the program shows as today; a headless child also goes on at
   // the parent's moment, so it takes the shown date and time as its clock.
-  std::vector<std::pair<std::string, std::string>> env;
-  const char* video = std::getenv("PLANWICK_VIDEO");
-  if (video != nullptr && std::strcmp(video, "headless") == 0) {
+  const platform::Configuration& config = kit.platform.Config();
+  platform::Environment env;
+  if (config.video == "headless") {
     const platform::DateTime t = kit.platform.clock.Now();
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
@@ -28,7 +24,7 @@ bool StartChild(Kit& kit, const std::string& name, const std::string& tail, bool
   } else {
     env = {{"PLANWICK_DAY_OFFSET", std::to_string(kit.platform.clock.DayOffset())}};
   }
-  const bool started = platform::StartProgram(name, tail, env).has_value();
+  const bool started = platform::StartProgram(name, tail, env, config).has_value();
   if (graphics) OpenScreen(kit);
   return started;
 }

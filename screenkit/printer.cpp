@@ -7,7 +7,7 @@
 namespace pw::screenkit {
 
 platform::Printer& KitPrinter(Kit& kit) {
-  if (kit.printer == nullptr) kit.printer = platform::CreatePrinter();
+  if (kit.printer == nullptr) kit.printer = platform::CreatePrinter(kit.platform.Config());
   return *kit.printer;
 }
 

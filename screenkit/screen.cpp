@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "screenkit/printer.h"
 
@@ -44,9 +45,14 @@ void LoadSettings(Kit& kit) {
 }
 
 int RunGraphicalProgram(const KitVariant& variant, const std::function<void(Kit&)>& body) {
+  return RunGraphicalProgram(platform::Configuration::Read(), variant, body);
+}
+
+int RunGraphicalProgram(const platform::Configuration& config, const KitVariant& variant,
+                        const std::function<void(Kit&)>& body) {
   std::unique_ptr<platform::Backend> backend;
   try {
-    backend = platform::CreateBackend();
+    backend = platform::CreateBackend(config);
   } catch (const platform::Halt& halt) {
     return halt.exit_code;
   }

@@ -22,9 +22,12 @@ void LoadSettings(Kit& kit);
 // The exit code of a program stopped by a fault of its own (the BSD "internal software error").
 inline constexpr int kInternalErrorExit = 70;
 
-// Runs a graphical program's body with a fresh platform and kit. Returns the exit code:
-// 0 at the normal end, the code of a Halt, N after "Runtime error N" for a run-time error, or
-// kInternalErrorExit for an unexpected exception.
+// Runs a graphical program's body with a fresh platform and kit, which carry `config`. Returns
+// the exit code: 0 at the normal end, the code of a Halt, N after "Runtime error N" for a
+// run-time error, or kInternalErrorExit for an unexpected exception.
+int RunGraphicalProgram(const platform::Configuration& config, const KitVariant& variant,
+                        const std::function<void(Kit&)>& body);
+// The same with the configuration of the environment as the run starts.
 int RunGraphicalProgram(const KitVariant& variant, const std::function<void(Kit&)>& body);
 
 }  // namespace pw::screenkit

@@ -1,7 +1,7 @@
 // Pwfile: the data file set-up program, run by planwick at every start.
-#include <cstdlib>
 #include <string>
 
+#include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
 #include "platform/posix/terminal.h"
@@ -9,10 +9,10 @@
 #include "setup/data_files.h"
 
 int main() {
-  if (!pw::platform::HoldDataFolder()) return 1;
+  const auto config = pw::platform::Configuration::Read();
+  if (!pw::platform::HoldDataFolder(config)) return 1;
   pw::platform::StdioTerminal terminal;
-  const char* log_path = std::getenv("PLANWICK_TEXTLOG");
-  pw::platform::FileTextLog log(log_path != nullptr ? log_path : "");
+  pw::platform::FileTextLog log(config.text_log);
   try {
     pw::setup::SetUpDataFiles(terminal, log);
   } catch (const pw::platform::RuntimeError& error) {

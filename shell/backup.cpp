@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 #include "platform/dos_error.h"
@@ -52,16 +51,16 @@ namespace {
 // The user's shell in the terminal planwick was started from; without a terminal, in a
 // terminal window when the desktop has one.
 void RunShell(screenkit::Kit& kit) {
-  const char* user_shell = std::getenv("SHELL");
-  const std::string shell = user_shell != nullptr && *user_shell != '\0' ? user_shell : "/bin/sh";
+  const platform::Configuration& config = kit.platform.Config();
+  const std::string& shell = config.shell;
   if (kit.platform.text_log.Enabled()) kit.platform.text_log.Line("run " + shell + " ");
   if (isatty(STDIN_FILENO) == 0) {
-    if (const auto terminal = platform::FindProgram("x-terminal-emulator")) {
-      platform::RunAndWait(*terminal, {"-e", shell});
+    if (const auto terminal = platform::FindProgram("x-terminal-emulator", config)) {
+      platform::RunAndWait(*terminal, {"-e", shell}, {}, config);
       return;
     }
   }
-  platform::RunAndWait(shell, {});
+  platform::RunAndWait(shell, {}, {}, config);
 }
 
 }  // namespace

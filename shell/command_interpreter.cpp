@@ -78,7 +78,7 @@ void Copy(screenkit::Kit& kit, const std::string& pattern, const std::string& de
   using screenkit::ConsoleWriteLn;
   const std::string drive = Upper(destination);
   const std::optional<std::string> dir =
-      drive.rfind("A:", 0) == 0 ? platform::DriveADirectory() : std::nullopt;
+      drive.rfind("A:", 0) == 0 ? platform::DriveADirectory(kit.platform.Config()) : std::nullopt;
   if (!dir) {
     ConsoleWriteLn(kit, "Not ready reading drive " + drive.substr(0, 1));
     ConsoleWriteLn(kit, "        0 file(s) copied");
@@ -125,7 +125,7 @@ void RunCommand(screenkit::Kit& kit, const std::string& command_line) {
     Copy(kit, words[1], words[2]);
     return;
   }
-  platform::RunAndWait("/bin/sh", {"-c", command_line});
+  platform::RunAndWait("/bin/sh", {"-c", command_line}, {}, kit.platform.Config());
 }
 
 }  // namespace pw::shell

@@ -2,9 +2,9 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "platform/configuration.h"
 #include "platform/desktop_notice.h"
 
 namespace pw::platform {
@@ -38,9 +38,8 @@ class FileLog : public EventLog {
 
 }  // namespace
 
-std::unique_ptr<EventLog> OpenEventLog(const char* ident) {
-  const char* file = std::getenv("PLANWICK_SYSLOG");
-  if (file != nullptr && *file != '\0') return std::make_unique<FileLog>(file);
+std::unique_ptr<EventLog> OpenEventLog(const char* ident, const Configuration& config) {
+  if (!config.syslog.empty()) return std::make_unique<FileLog>(config.syslog);
   return std::make_unique<SystemLog>(ident);
 }
 

@@ -12,11 +12,11 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 
+#include "platform/configuration.h"
 #include "platform/file_io.h"
 
 namespace pw::platform {
@@ -68,11 +68,9 @@ bool StartedByWaitingHolder(pid_t holder) {
 // The holder's descriptor handed down by the launcher ("FD:HOLDER"): it is ours when it is open
 // on this folder, the holder waits for us, and its lock is the one held (taking it again on the
 // same open descriptor succeeds). A descriptor that is anything else is left as it is.
-int InheritedLock() {
-  const char* text = std::getenv("PLANWICK_FOLDER_LOCK");
-  if (text == nullptr) return -1;
-  const std::string value = text;
-  unsetenv("PLANWICK_FOLDER_LOCK");
+int InheritedLock(const Configuration& config) {
+  if (!config.folder_lock) return -1;
+  const std::string& value = *config.folder_lock;
   const char* const first = value.data();
   const char* const last = first + value.size();
   int fd = -1;
@@ -101,10 +99,10 @@ void RemoveUnfinishedFiles() {
 
 }  // namespace
 
-std::string TakeDataFolder() {
+std::string TakeDataFolder(const Configuration& config) {
   int& held = LockDescriptor();
   if (held >= 0) return {};
-  held = InheritedLock();
+  held = InheritedLock(config);
   if (held >= 0) return {};
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
@@ -121,8 +119,8 @@ std::string TakeDataFolder() {
          (getcwd(here, sizeof here) != nullptr ? here : ".") + ").";
 }
 
-bool HoldDataFolder() {
-  const std::string refusal = TakeDataFolder();
+bool HoldDataFolder(const Configuration& config) {
+  const std::string refusal = TakeDataFolder(config);
   if (refusal.empty()) return true;
   std::cerr << refusal << "\n";
   return false;

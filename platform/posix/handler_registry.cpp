@@ -485,9 +485,9 @@ class FolderRegistry : public HandlerRegistry {
 
 }  // namespace
 
-std::string HandlerRegistryFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/planwick";
+std::string HandlerRegistryFolder(const Configuration& config) {
+  const std::string& runtime = config.xdg_runtime_dir;
+  if (!runtime.empty() && runtime[0] == '/') return runtime + "/planwick";
   return "/tmp/planwick-" + std::to_string(geteuid());
 }
 
@@ -495,8 +495,8 @@ std::unique_ptr<HandlerRegistry> OpenHandlerRegistryAt(std::string folder) {
   return std::make_unique<FolderRegistry>(std::move(folder));
 }
 
-std::unique_ptr<HandlerRegistry> OpenHandlerRegistry() {
-  return OpenHandlerRegistryAt(HandlerRegistryFolder());
+std::unique_ptr<HandlerRegistry> OpenHandlerRegistry(const Configuration& config) {
+  return OpenHandlerRegistryAt(HandlerRegistryFolder(config));
 }
 
 }  // namespace pw::platform

@@ -10,13 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/file_io.h"
 #include "platform/folder_lock.h"
-
-extern char** environ;
 
 namespace pw::platform {
 namespace {
@@ -103,18 +100,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // Starts the program and waits for it; `lock` (or -1) is a descriptor the program inherits.
 std::optional<int> Spawn(const std::string& path, const std::vector<std::string>& args,
-                         const Environment& env, int lock) {
+                         const Environment& env, const Configuration& config, int lock) {
   std::vector<std::string> argv_text = args;
   argv_text.insert(argv_text.begin(), path);
-  std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    const std::string key = eq ? std::string(*e, static_cast<size_t>(eq - *e)) : *e;
-    const bool replaced =
-        std::any_of(env.begin(), env.end(), [&](const auto& kv) { return kv.first == key; });
-    if (!replaced) env_text.emplace_back(*e);
-  }
-  for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+  std::vector<std::string> env_text = config.ChildEnvironment(env);
   std::vector<char*> argv = Pointers(argv_text);
   std::vector<char*> envp = Pointers(env_text);
 
@@ -135,7 +124,7 @@ std::optional<int> Spawn(const std::string& path, const std::vector<std::string>
 
 }  // namespace
 
-std::optional<std::string> FindProgram(const std::string& raw_name) {
+std::optional<std::string> FindProgram(const std::string& raw_name, const Configuration& config) {
   std::string name;
   for (const char c : raw_name.substr(0, kMaxName)) {
     if (c == ' ' || c == '\t') continue;
@@ -149,9 +138,7 @@ std::optional<std::string> FindProgram(const std::string& raw_name) {
   if (const std::string own = OwnDirectory(); !own.empty()) {
     if (auto p = FindInDirectory(own, name)) return p;
   }
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  const std::string dirs = path;
+  const std::string& dirs = config.path;
   size_t start = 0;
   for (;;) {
     const size_t end = dirs.find(':', start);
@@ -178,13 +165,13 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 }
 
 std::optional<int> RunAndWait(const std::string& path, const std::vector<std::string>& args,
-                              const Environment& env) {
-  return Spawn(path, args, env, -1);
+                              const Environment& env, const Configuration& config) {
+  return Spawn(path, args, env, config, -1);
 }
 
 std::optional<int> StartProgram(const std::string& name, const std::string& tail,
-                                const Environment& env) {
-  const std::optional<std::string> path = FindProgram(name);
+                                const Environment& env, const Configuration& config) {
+  const std::optional<std::string> path = FindProgram(name, config);
   if (!path) return std::nullopt;
   std::vector<std::string> args = SplitTail(tail.substr(0, kMaxTail));
   // A program started from the menus writes the folder as its starter's deputy while the
@@ -198,9 +185,9 @@ std::optional<int> StartProgram(const std::string& name, const std::string& tail
   std::optional<int> result;
   if (HasExtension(*path, ".BAT")) {
     args.insert(args.begin(), *path);
-    result = Spawn("/bin/sh", args, with_lock, lock);
+    result = Spawn("/bin/sh", args, with_lock, config, lock);
   } else {
-    result = Spawn(*path, args, with_lock, lock);
+    result = Spawn(*path, args, with_lock, config, lock);
   }
   if (lock >= 0) RenewFolderLock();
   return result;

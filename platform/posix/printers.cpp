@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/configuration.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/posix/printer_stream.h"
@@ -125,9 +126,8 @@ std::unique_ptr<Printer> MakeOfflinePrinter() {
   return std::make_unique<OfflinePrinter>();
 }
 
-std::unique_ptr<Printer> CreatePrinter() {
-  const char* value = std::getenv("PLANWICK_PRINTER");
-  const std::string choice = value != nullptr ? value : "";
+std::unique_ptr<Printer> CreatePrinter(const Configuration& config) {
+  const std::string& choice = config.printer;
   if (choice.empty()) return MakeCupsPrinter();
   if (choice == "offline") return MakeOfflinePrinter();
   return MakeFilePrinter(choice);

@@ -1,25 +1,11 @@
 #include "platform/posix/real_clock.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 
 namespace pw::platform {
 
 namespace {
-
-// Offsets beyond this many days (some 2700 years) are surely a typo and are ignored.
-constexpr int64_t kMaxDayOffset = 1'000'000;
-
-int64_t DayOffsetFromEnvironment() {
-  const char* text = std::getenv("PLANWICK_DAY_OFFSET");
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  errno = 0;
-  long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value > kMaxDayOffset || value < -kMaxDayOffset) return 0;
-  return value;
-}
 
 struct LocalNow {
   int64_t days;  // since 1970-01-01
@@ -79,7 +65,7 @@ bool IsSettableDate(int year, int month, int day) {
   return day <= DaysInMonth(year, month);
 }
 
-RealClock::RealClock() : day_offset_(DayOffsetFromEnvironment()) {}
+RealClock::RealClock(int64_t day_offset) : day_offset_(day_offset) {}
 
 DateTime RealClock::Now() {
   LocalNow now = ReadLocalNow();

@@ -9,8 +9,9 @@ namespace pw::platform {
 
 class RealClock : public Clock {
  public:
-  // The day offset starts from PLANWICK_DAY_OFFSET, which a parent program hands down.
-  RealClock();
+  // The clock starts `day_offset` days from the real date (PLANWICK_DAY_OFFSET, which a parent
+  // program hands down).
+  explicit RealClock(int64_t day_offset);
   DateTime Now() override;
   void Delay(int ms) override;
   bool SetDate(int year, int month, int day) override;

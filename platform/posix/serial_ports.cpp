@@ -1,8 +1,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "platform/configuration.h"
 #include "platform/posix/com_device.h"
 #include "platform/serial.h"
 
@@ -85,13 +85,9 @@ std::string DialableNumber(std::string_view command) {
   return number;
 }
 
-SerialSetup SerialSetupFromEnv() {
+SerialSetup SerialSetupFor(const Configuration& config) {
   SerialSetup setup;
-  for (int i = 0; i < 4; ++i) {
-    const std::string name = "PLANWICK_COM" + std::to_string(i + 1);
-    const char* value = std::getenv(name.c_str());
-    setup.devices[i] = value != nullptr && *value != '\0' ? value : "/dev/ttyS" + std::to_string(i);
-  }
+  setup.devices = config.com;
   setup.lock_dirs = {"/run/lock", "/var/lock"};
   return setup;
 }
@@ -100,8 +96,8 @@ std::unique_ptr<SerialPorts> MakePosixSerialPorts(SerialSetup setup) {
   return std::make_unique<PosixSerialPorts>(std::move(setup));
 }
 
-std::unique_ptr<SerialPorts> CreateSerialPorts() {
-  return MakePosixSerialPorts(SerialSetupFromEnv());
+std::unique_ptr<SerialPorts> CreateSerialPorts(const Configuration& config) {
+  return MakePosixSerialPorts(SerialSetupFor(config));
 }
 
 }  // namespace pw::platform

@@ -40,10 +40,13 @@ int64_t NanosSince(SteadyClock::time_point start) {
 
 class SdlBackend final : public Backend, public Video, public Input, public Speaker {
  public:
-  SdlBackend(TextLog& log, Terminal& terminal, sdl::ScaleMode scale_mode)
+  SdlBackend(TextLog& log, Terminal& terminal, sdl::ScaleMode scale_mode, int64_t day_offset,
+             bool video_driver_chosen)
       : terminal_(terminal),
+        clock_(day_offset),
         platform_{*this, *this, clock_, *this, log, terminal},
-        scale_mode_(scale_mode) {
+        scale_mode_(scale_mode),
+        video_driver_chosen_(video_driver_chosen) {
     // Signals keep their ordinary meaning; the window's close button alone asks us to end.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The programs have a screen saver of their own; let the desktop's run too.
@@ -69,8 +72,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       // With no display SDL falls back to drivers that show nothing; that is no graphics
       // hardware to us, unless the user picked such a driver on purpose.
       const std::string driver = SDL_GetCurrentVideoDriver();
-      if ((driver == "offscreen" || driver == "dummy") &&
-          SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+      if ((driver == "offscreen" || driver == "dummy") && !video_driver_chosen_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         std::fprintf(stderr, "planwick: no display to open a window on\n");
         return -2;
@@ -473,6 +475,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   RealClock clock_;
   Platform platform_;
   const sdl::ScaleMode scale_mode_;
+  const bool video_driver_chosen_;
 
   bool video_ready_ = false;
   SDL_Window* window_ = nullptr;
@@ -508,8 +511,9 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal,
-                                          sdl::ScaleMode scale_mode) {
-  return std::make_unique<SdlBackend>(log, terminal, scale_mode);
+                                          sdl::ScaleMode scale_mode, int64_t day_offset,
+                                          bool video_driver_chosen) {
+  return std::make_unique<SdlBackend>(log, terminal, scale_mode, day_offset, video_driver_chosen);
 }
 
 }  // namespace pw::platform
