@@ -57,6 +57,8 @@ Configuration Configuration::FromVariables(Environment variables) {
   c.day_offset = ParseDayOffset(c.day_offset_text);
   c.scale_text = text("PLANWICK_SCALE");
   c.scale = sdl::ParseScaleMode(c.scale_text);
+  c.present_text = text("PLANWICK_PRESENT");
+  c.present = sdl::ParsePresentMode(c.present_text);
   c.sdl_video_driver_chosen = c.Variable("SDL_VIDEODRIVER").has_value();
 
   c.printer = text("PLANWICK_PRINTER");

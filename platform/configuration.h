@@ -25,16 +25,19 @@ struct Configuration {
   Environment variables;
 
   // Driving a program without a window.
-  std::string video;                     // PLANWICK_VIDEO: "headless", "sdl" or empty
-  std::string script;                    // PLANWICK_SCRIPT: the script file
-  std::optional<int> script_fd;          // PLANWICK_SCRIPT_FD: a script inherited from the starter
-  std::string clock_text;                // PLANWICK_CLOCK as given
-  std::optional<DateTime> clock;         // ... read; nullopt when absent or no moment
-  std::string text_log;                  // PLANWICK_TEXTLOG: the text log's file, empty for none
-  std::string day_offset_text;           // PLANWICK_DAY_OFFSET as given
-  std::optional<int64_t> day_offset;     // ... read (0 when absent); nullopt for no whole number
-  std::string scale_text;                // PLANWICK_SCALE as given
-  std::optional<sdl::ScaleMode> scale;   // ... read (sharp when absent); nullopt when unknown
+  std::string video;                    // PLANWICK_VIDEO: "headless", "sdl" or empty
+  std::string script;                   // PLANWICK_SCRIPT: the script file
+  std::optional<int> script_fd;         // PLANWICK_SCRIPT_FD: a script inherited from the starter
+  std::string clock_text;               // PLANWICK_CLOCK as given
+  std::optional<DateTime> clock;        // ... read; nullopt when absent or no moment
+  std::string text_log;                 // PLANWICK_TEXTLOG: the text log's file, empty for none
+  std::string day_offset_text;          // PLANWICK_DAY_OFFSET as given
+  std::optional<int64_t> day_offset;    // ... read (0 when absent); nullopt for no whole number
+  std::string scale_text;               // PLANWICK_SCALE as given
+  std::optional<sdl::ScaleMode> scale;  // ... read (sharp when absent); nullopt when unknown
+  std::string present_text;             // PLANWICK_PRESENT as given
+  std::optional<sdl::PresentMode>
+      present;                           // ... read (framebuffer when absent); nullopt when unknown
   bool sdl_video_driver_chosen = false;  // SDL_VIDEODRIVER is set: SDL's driver is the user's
 
   // The devices.

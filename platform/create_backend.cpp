@@ -91,8 +91,10 @@ std::unique_ptr<Backend> CreateBackend(const Configuration& config) {
   } else if (own.video.empty() || own.video == "sdl") {
     if (!own.scale)
       BadSetup("PLANWICK_SCALE must be sharp, nearest or integer, not '" + own.scale_text + "'");
-    backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_, *own.scale, day_offset,
-                                       own.sdl_video_driver_chosen);
+    if (!own.present)
+      BadSetup("PLANWICK_PRESENT must be framebuffer or renderer, not '" + own.present_text + "'");
+    backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_, *own.scale, *own.present,
+                                       day_offset, own.sdl_video_driver_chosen);
   } else {
     BadSetup("PLANWICK_VIDEO must be headless or sdl, not '" + own.video + "'");
   }

@@ -18,26 +18,40 @@ class Framebuffer {
   uint8_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
   void Set(int x, int y, uint8_t colour) {
     pixels_[static_cast<std::size_t>(y) * kWidth + x] = colour;
-    ++generation_;
+    Mark(y);
   }
-  // Row access for bulk fills; callers that write through it must call Touch().
-  uint8_t* Row(int y) { return &pixels_[static_cast<std::size_t>(y) * kWidth]; }
+  // Row access for bulk fills: the row counts as changed from the moment it is handed out, so
+  // callers write through the pointer before the next frame is shown and keep it no longer.
+  uint8_t* Row(int y) {
+    Mark(y);
+    return &pixels_[static_cast<std::size_t>(y) * kWidth];
+  }
   const uint8_t* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * kWidth]; }
+  // Ends a bulk fill; the rows it wrote are already marked by Row().
   void Touch() { ++generation_; }
 
   // Palette entry 2 is the only one the suite reprograms; it holds a 6-bit EGA value.
   uint8_t Palette2() const { return palette2_; }
   void SetPalette2(uint8_t ega_value) {
     palette2_ = ega_value & 0x3F;
-    ++generation_;
+    palette_generation_ = ++generation_;
   }
 
   // Changes whenever a pixel or the palette changes, so a presenter draws only new frames.
   uint64_t Generation() const { return generation_; }
+  // Whether row `y` shows anything new since the frame of generation `shown`: a presenter that
+  // keeps the generation it last showed redraws only the rows for which this holds.
+  bool RowChangedSince(int y, uint64_t shown) const {
+    return row_generation_[static_cast<std::size_t>(y)] > shown || palette_generation_ > shown;
+  }
 
  private:
+  void Mark(int y) { row_generation_[static_cast<std::size_t>(y)] = ++generation_; }
+
   std::array<uint8_t, kWidth * kHeight> pixels_;
+  std::array<uint64_t, kHeight> row_generation_{};
   uint8_t palette2_ = 2;
+  uint64_t palette_generation_ = 1;
   uint64_t generation_ = 1;
 };
 

@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/posix/printer_stream.h"
+#include "platform/posix/shared_library.h"
 #include "platform/printer.h"
 
 namespace pw::platform {
@@ -17,20 +19,32 @@ namespace {
 constexpr const char* kJobTitle = "planwick";
 constexpr int kPrinterStopped = 5;  // IPP printer-state "stopped"
 
+// The functions of libcups, found when the printer is first asked for, so that only a program
+// that prints maps the library (and the network and crypto libraries it brings).
+#define PW_CUPS_FUNCTIONS(X)                                                                      \
+  X(cupsGetNamedDest)                                                                             \
+  X(cupsFreeDests) X(cupsGetOption) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) \
+      X(cupsFinishDocument) X(cupsLastErrorString)
+
+struct CupsApi {
+  PW_CUPS_FUNCTIONS(PW_LIBRARY_ENTRY)
+};
+
 struct DestDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  const CupsApi* cups;
+  void operator()(cups_dest_t* dest) const { cups->cupsFreeDests(1, dest); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 
 // The default destination as the server reports it now; null when there is none.
-DestPtr DefaultDest() {
-  return DestPtr(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
+DestPtr DefaultDest(const CupsApi& cups) {
+  return DestPtr(cups.cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr), {&cups});
 }
 
-bool TakesJobs(const cups_dest_t& dest) {
+bool TakesJobs(const CupsApi& cups, const cups_dest_t& dest) {
   const char* accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
-  const char* state = cupsGetOption("printer-state", dest.num_options, dest.options);
+      cups.cupsGetOption("printer-is-accepting-jobs", dest.num_options, dest.options);
+  const char* state = cups.cupsGetOption("printer-state", dest.num_options, dest.options);
   if (accepting == nullptr || std::strcmp(accepting, "true") != 0) return false;
   return state == nullptr || std::atoi(state) != kPrinterStopped;
 }
@@ -40,8 +54,9 @@ class CupsPrinter : public Printer {
   bool Ready() override {
     // While a job is being sent its connection is busy, and the printer has taken the job.
     if (job_ != 0) return true;
-    const DestPtr dest = DefaultDest();
-    if (dest == nullptr || !TakesJobs(*dest)) return false;
+    if (!LoadCups()) return false;
+    const DestPtr dest = DefaultDest(*cups_);
+    if (dest == nullptr || !TakesJobs(*cups_, *dest)) return false;
     queue_ = dest->name;
     return true;
   }
@@ -59,7 +74,7 @@ class CupsPrinter : public Printer {
     why_.clear();
     if (job_ != 0) {
       // The document is finished in any case, so that the connection is left in a sane state.
-      const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
+      const ipp_status_t finished = cups_->cupsFinishDocument(CUPS_HTTP_DEFAULT, queue_.c_str());
       job_ = 0;
       if (why.empty() && finished > IPP_STATUS_OK_EVENTS_COMPLETE) why = Reason();
     }
@@ -67,8 +82,22 @@ class CupsPrinter : public Printer {
   }
 
  private:
-  static std::string Reason() {
-    const char* why = cupsLastErrorString();
+  // Finds libcups the first time the printer is needed; without it the printer is never
+  // ready, and the first attempt says why on stderr as a program linked with it would.
+  bool LoadCups() {
+    if (cups_ != nullptr) return true;
+    if (!load_failure_.empty()) return false;
+    cups_ =
+        LoadLibraryApi<CupsApi>("libcups.so.2", load_failure_,
+                                [](const SharedLibrary& library, CupsApi& api, std::string& why) {
+                                  return PW_CUPS_FUNCTIONS(PW_LIBRARY_FIND) true;
+                                });
+    if (cups_ == nullptr) std::fprintf(stderr, "%s\n", load_failure_.c_str());
+    return cups_ != nullptr;
+  }
+
+  std::string Reason() const {
+    const char* why = cups_->cupsLastErrorString();
     return why != nullptr && *why != '\0' ? why : "the job was not taken";
   }
 
@@ -79,28 +108,33 @@ class CupsPrinter : public Printer {
       stream_.Clear();
       return;
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+    if (cups_->cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) !=
+        HTTP_STATUS_CONTINUE) {
       why_ = Reason();
       stream_.Clear();
     }
   }
 
   bool StartJob() {
+    if (!LoadCups()) {
+      why_ = load_failure_;
+      return false;
+    }
     if (queue_.empty()) {
-      const DestPtr dest = DefaultDest();
+      const DestPtr dest = DefaultDest(*cups_);
       if (dest == nullptr) {
         why_ = "no default printer";
         return false;
       }
       queue_ = dest->name;
     }
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), kJobTitle, 0, nullptr);
+    const int job = cups_->cupsCreateJob(CUPS_HTTP_DEFAULT, queue_.c_str(), kJobTitle, 0, nullptr);
     if (job == 0) {
       why_ = Reason();
       return false;
     }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), job, kJobTitle, CUPS_FORMAT_TEXT, 1) !=
-        HTTP_STATUS_CONTINUE) {
+    if (cups_->cupsStartDocument(CUPS_HTTP_DEFAULT, queue_.c_str(), job, kJobTitle,
+                                 CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
       why_ = Reason();
       return false;
     }
@@ -115,7 +149,9 @@ class CupsPrinter : public Printer {
     throw RuntimeError{kDeviceFault};
   }
 
-  std::string queue_;  // the destination the last check found ready
+  std::unique_ptr<CupsApi> cups_;  // null until the printer is first needed
+  std::string load_failure_;       // why libcups could not be had
+  std::string queue_;              // the destination the last check found ready
   PrinterStream stream_;
   int job_ = 0;      // the job being sent, 0 when none
   std::string why_;  // why the job being written failed, empty while it goes well

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/desktop_notice.h"
+#include "platform/posix/shared_library.h"
 
 namespace pw::platform {
 
@@ -18,21 +19,36 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr uint64_t kCallTimeoutUs = 3'000'000;
 constexpr uint8_t kUrgencyNormal = 1, kUrgencyCritical = 2;
 
+// The bus functions of libsystemd, found when the first notice is shown, so that only a program
+// that shows one maps the library.
+#define PW_SD_BUS_FUNCTIONS(X)                                                           \
+  X(sd_bus_open_user)                                                                    \
+  X(sd_bus_flush_close_unref) X(sd_bus_call) X(sd_bus_error_free)                        \
+      X(sd_bus_message_new_method_call) X(sd_bus_message_unref) X(sd_bus_message_append) \
+          X(sd_bus_message_open_container) X(sd_bus_message_close_container)             \
+              X(sd_bus_message_read_strv)
+
+struct SdBusApi {
+  PW_SD_BUS_FUNCTIONS(PW_LIBRARY_ENTRY)
+};
+
 struct BusDeleter {
-  void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+  const SdBusApi* sd;
+  void operator()(sd_bus* bus) const { sd->sd_bus_flush_close_unref(bus); }
 };
 struct MessageDeleter {
-  void operator()(sd_bus_message* m) const { sd_bus_message_unref(m); }
+  const SdBusApi* sd;
+  void operator()(sd_bus_message* m) const { sd->sd_bus_message_unref(m); }
 };
 using Bus = std::unique_ptr<sd_bus, BusDeleter>;
 using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
 
 class BusError {
  public:
-  BusError() = default;
+  explicit BusError(const SdBusApi& sd) : sd_(sd) {}
   BusError(const BusError&) = delete;
   BusError& operator=(const BusError&) = delete;
-  ~BusError() { sd_bus_error_free(&error_); }
+  ~BusError() { sd_.sd_bus_error_free(&error_); }
   sd_bus_error* get() { return &error_; }
   std::string Text(int r) const {
     if (error_.message != nullptr) return error_.message;
@@ -41,23 +57,26 @@ class BusError {
   }
 
  private:
+  const SdBusApi& sd_;
   sd_bus_error error_ = SD_BUS_ERROR_NULL;
 };
 
 // The service's capabilities, or nullopt (with the reason) when it cannot be asked.
-std::optional<std::vector<std::string>> Capabilities(sd_bus* bus, std::string& why) {
-  Message call, reply;
+std::optional<std::vector<std::string>> Capabilities(const SdBusApi& sd, sd_bus* bus,
+                                                     std::string& why) {
+  Message call(nullptr, {&sd}), reply(nullptr, {&sd});
   sd_bus_message* m = nullptr;
-  int r = sd_bus_message_new_method_call(bus, &m, kService, kPath, kInterface, "GetCapabilities");
+  int r =
+      sd.sd_bus_message_new_method_call(bus, &m, kService, kPath, kInterface, "GetCapabilities");
   call.reset(m);
-  BusError error;
+  BusError error(sd);
   if (r >= 0) {
     m = nullptr;
-    r = sd_bus_call(bus, call.get(), kCallTimeoutUs, error.get(), &m);
+    r = sd.sd_bus_call(bus, call.get(), kCallTimeoutUs, error.get(), &m);
     reply.reset(m);
   }
   char** caps = nullptr;
-  if (r >= 0) r = sd_bus_message_read_strv(reply.get(), &caps);
+  if (r >= 0) r = sd.sd_bus_message_read_strv(reply.get(), &caps);
   if (r < 0) {
     why = error.Text(r);
     return std::nullopt;
@@ -74,39 +93,53 @@ std::optional<std::vector<std::string>> Capabilities(sd_bus* bus, std::string& w
 class SessionNotices : public NoticeService {
  public:
   std::optional<std::string> Show(const DesktopNotice& notice) override {
+    if (sd_ == nullptr) {
+      std::string why;
+      sd_ = LoadLibraryApi<SdBusApi>(
+          "libsystemd.so.0", why,
+          [](const SharedLibrary& library, SdBusApi& api, std::string& why) {
+            return PW_SD_BUS_FUNCTIONS(PW_LIBRARY_FIND) true;
+          });
+      if (sd_ == nullptr) return why;
+    }
+    const SdBusApi& sd = *sd_;
     sd_bus* raw = nullptr;
-    int r = sd_bus_open_user(&raw);
-    Bus bus(raw);
+    int r = sd.sd_bus_open_user(&raw);
+    Bus bus(raw, {&sd});
     if (r < 0) return std::string("no session bus: ") + std::strerror(-r);
     std::string why;
-    const auto caps = Capabilities(bus.get(), why);
+    const auto caps = Capabilities(sd, bus.get(), why);
     if (!caps) return "no notification service: " + why;
     const bool markup = std::find(caps->begin(), caps->end(), "body-markup") != caps->end();
     const std::string body = markup ? EscapeMarkup(notice.body) : notice.body;
 
     sd_bus_message* m = nullptr;
-    r = sd_bus_message_new_method_call(bus.get(), &m, kService, kPath, kInterface, "Notify");
-    Message call(m);
+    r = sd.sd_bus_message_new_method_call(bus.get(), &m, kService, kPath, kInterface, "Notify");
+    Message call(m, {&sd});
     if (r >= 0)
-      r = sd_bus_message_append(call.get(), "susssas", notice.app_name.c_str(), 0u,
-                                notice.icon.c_str(), notice.summary.c_str(), body.c_str(), 0);
-    if (r >= 0) r = sd_bus_message_open_container(call.get(), 'a', "{sv}");
+      r = sd.sd_bus_message_append(call.get(), "susssas", notice.app_name.c_str(), 0u,
+                                   notice.icon.c_str(), notice.summary.c_str(), body.c_str(), 0);
+    if (r >= 0) r = sd.sd_bus_message_open_container(call.get(), 'a', "{sv}");
     if (r >= 0)
-      r = sd_bus_message_append(call.get(), "{sv}", "urgency", "y",
-                                notice.critical ? kUrgencyCritical : kUrgencyNormal);
+      r = sd.sd_bus_message_append(call.get(), "{sv}", "urgency", "y",
+                                   notice.critical ? kUrgencyCritical : kUrgencyNormal);
     if (r >= 0 && !notice.sound_name.empty())
-      r = sd_bus_message_append(call.get(), "{sv}", "sound-name", "s", notice.sound_name.c_str());
-    if (r >= 0) r = sd_bus_message_close_container(call.get());
+      r = sd.sd_bus_message_append(call.get(), "{sv}", "sound-name", "s",
+                                   notice.sound_name.c_str());
+    if (r >= 0) r = sd.sd_bus_message_close_container(call.get());
     // Expires never: the user dismisses it.
-    if (r >= 0) r = sd_bus_message_append(call.get(), "i", 0);
+    if (r >= 0) r = sd.sd_bus_message_append(call.get(), "i", 0);
     if (r < 0) return std::string("cannot build the notification: ") + std::strerror(-r);
-    BusError error;
+    BusError error(sd);
     m = nullptr;
-    r = sd_bus_call(bus.get(), call.get(), kCallTimeoutUs, error.get(), &m);
-    Message reply(m);
+    r = sd.sd_bus_call(bus.get(), call.get(), kCallTimeoutUs, error.get(), &m);
+    Message reply(m, {&sd});
     if (r < 0) return "the notification service refused it: " + error.Text(r);
     return std::nullopt;
   }
+
+ private:
+  std::unique_ptr<SdBusApi> sd_;
 };
 
 }  // namespace

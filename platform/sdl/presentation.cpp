@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/framebuffer.h"
 
@@ -64,6 +66,26 @@ std::optional<ScaleMode> ParseScaleMode(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<PresentMode> ParsePresentMode(std::string_view text) {
+  if (text.empty() || text == "framebuffer") return PresentMode::kFramebuffer;
+  if (text == "renderer") return PresentMode::kRenderer;
+  return std::nullopt;
+}
+
+std::vector<std::pair<int, int>> ChangedRows(const Framebuffer& fb, uint64_t shown) {
+  constexpr int kJoinGap = 2;
+  std::vector<std::pair<int, int>> spans;
+  for (int y = 0; y < kH; ++y) {
+    if (!fb.RowChangedSince(y, shown)) continue;
+    if (!spans.empty() && y - spans.back().second <= kJoinGap) {
+      spans.back().second = y + 1;
+    } else {
+      spans.emplace_back(y, y + 1);
+    }
+  }
+  return spans;
+}
+
 ViewRect LetterboxRect(int out_w, int out_h) {
   if (out_w <= 0 || out_h <= 0) return ViewRect{};
   ViewRect view;
@@ -110,8 +132,9 @@ Layout LayoutFor(ScaleMode mode, int out_w, int out_h) {
 
 SharpScaler::SharpScaler(const Layout& layout)
     : layout_(layout),
-      xs_(Taps(kW, layout.stage_w, layout.view.w)),
-      ys_(Taps(kH, layout.stage_h, layout.view.h)) {}
+      xs_(layout.linear ? Taps(kW, layout.stage_w, layout.view.w) : NearestTaps(kW, layout.view.w)),
+      ys_(layout.linear ? Taps(kH, layout.stage_h, layout.view.h)
+                        : NearestTaps(kH, layout.view.h)) {}
 
 // Linear filtering samples the stage at the centre of each view pixel, (x + 1/2) * stage / view
 // - 1/2 in stage pixels, clamped at the edges; here in 256ths of a pixel, as a renderer's filter
@@ -132,6 +155,18 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int screen, int stage, int view)
   return taps;
 }
 
+// Nearest neighbour takes the screen pixel under the centre of each view pixel, (x + 1/2) *
+// screen / view, as a renderer's nearest sampling does.
+std::vector<SharpScaler::Tap> SharpScaler::NearestTaps(int screen, int view) {
+  std::vector<Tap> taps(static_cast<size_t>(std::max(view, 0)));
+  for (int x = 0; x < view; ++x) {
+    const int64_t at = int64_t{2 * x + 1} * screen / (int64_t{2} * view);
+    const auto s = static_cast<uint16_t>(std::min<int64_t>(at, screen - 1));
+    taps[static_cast<size_t>(x)] = Tap{s, s, 0};
+  }
+  return taps;
+}
+
 namespace {
 
 uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
@@ -144,23 +179,33 @@ uint32_t Blend(uint32_t a, uint32_t b, uint32_t weight) {
 }  // namespace
 
 void SharpScaler::Draw(const Framebuffer& fb, void* out, int pitch) const {
+  Draw(fb, ViewRect{0, 0, layout_.view.w, layout_.view.h}, out, pitch);
+}
+
+void SharpScaler::Draw(const Framebuffer& fb, const ViewRect& part, void* out, int pitch) const {
+  const int x0 = std::clamp(part.x, 0, static_cast<int>(xs_.size()));
+  const int x1 = std::clamp(part.x + part.w, x0, static_cast<int>(xs_.size()));
+  const int y0 = std::clamp(part.y, 0, static_cast<int>(ys_.size()));
+  const int y1 = std::clamp(part.y + part.h, y0, static_cast<int>(ys_.size()));
+  if (x0 == x1 || y0 == y1) return;
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = 0xFF000000u | IndexToRgb(fb, static_cast<uint8_t>(i));
-  const size_t width = xs_.size();
-  // One screen row across the view's width; most view rows are a copy of one such row.
+  const size_t width = static_cast<size_t>(x1 - x0);
+  // One screen row across the part's width; most view rows are a copy of one such row.
   auto spread = [&](int y, std::vector<uint32_t>& row) {
     const uint8_t* src = fb.Row(y);
     for (size_t x = 0; x < width; ++x) {
-      const Tap& t = xs_[x];
+      const Tap& t = xs_[x0 + x];
       const uint32_t c = colours[src[t.first] & 0x0F];
       row[x] = t.weight == 0 ? c : Blend(c, colours[src[t.second] & 0x0F], t.weight);
     }
   };
   std::vector<uint32_t> upper(width), lower(width);
   int upper_y = -1, lower_y = -1;
-  for (size_t y = 0; y < ys_.size(); ++y) {
-    const Tap& t = ys_[y];
-    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + y * pitch);
+  for (int y = y0; y < y1; ++y) {
+    const Tap& t = ys_[static_cast<size_t>(y)];
+    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) +
+                                            static_cast<ptrdiff_t>(y - y0) * pitch);
     if (t.first != upper_y) {
       if (t.first == lower_y) {
         std::swap(upper, lower);
@@ -179,6 +224,20 @@ void SharpScaler::Draw(const Framebuffer& fb, void* out, int pitch) const {
       lower_y = t.second;
     }
     for (size_t x = 0; x < width; ++x) dst[x] = Blend(upper[x], lower[x], t.weight);
+  }
+}
+
+void SharpScaler::ViewRows(int first, int end, int& top, int& bottom) const {
+  top = bottom = 0;
+  bool found = false;
+  for (size_t y = 0; y < ys_.size(); ++y) {
+    const Tap& t = ys_[y];
+    const int last_shown = t.weight == 0 ? t.first : t.second;
+    if (t.first >= end) break;
+    if (last_shown < first) continue;
+    if (!found) top = static_cast<int>(y);
+    found = true;
+    bottom = static_cast<int>(y) + 1;
   }
 }
 

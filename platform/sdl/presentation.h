@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pw::platform {
@@ -26,6 +27,23 @@ enum class ScaleMode {
 
 // "sharp" (or empty), "nearest" or "integer"; nullopt for anything else.
 std::optional<ScaleMode> ParseScaleMode(std::string_view text);
+
+enum class PresentMode {
+  // The picture is written into the window's own framebuffer (shared memory with the display
+  // server), only the rows that changed.
+  kFramebuffer,
+  // Through SDL's renderer, as a texture: for displays where SDL offers no framebuffer of the
+  // window's own.
+  kRenderer,
+};
+
+// "framebuffer" (or empty) or "renderer"; nullopt for anything else.
+std::optional<PresentMode> ParsePresentMode(std::string_view text);
+
+// The screen rows that changed since the frame of generation `shown`, as spans [first, end)
+// from the top; spans only a row or two apart are joined, as one rectangle costs less to send
+// than two.
+std::vector<std::pair<int, int>> ChangedRows(const Framebuffer& fb, uint64_t shown);
 
 // A rectangle in the drawable's pixels.
 struct ViewRect {
@@ -50,16 +68,23 @@ struct Layout {
 // The layout of a drawable `out_w` x `out_h` pixels.
 Layout LayoutFor(ScaleMode mode, int out_w, int out_h);
 
-// Draws a layout's picture with linear filtering as the program's own work, so that it is the
-// same whatever renderer shows it and costs a software renderer no more than a plain copy: each
-// pixel of the view takes the colour that filtering the whole-factor enlargement gives it, which
-// is one screen pixel's colour except where the view pixel lies across the edge of two.
+// Draws a layout's picture as the program's own work, so that the window shows the same pixels
+// whatever presents it and a frame costs no more than writing them once. With linear filtering
+// each pixel of the view takes the colour that filtering the whole-factor enlargement gives it,
+// which is one screen pixel's colour except where the view pixel lies across the edge of two;
+// without, each takes the colour of the screen pixel under its centre.
 class SharpScaler {
  public:
   explicit SharpScaler(const Layout& layout);
   const Layout& layout() const { return layout_; }
   // Writes the view's view.w x view.h pixels (0xAARRGGBB) to `out`, rows `pitch` bytes apart.
   void Draw(const Framebuffer& fb, void* out, int pitch) const;
+  // Writes the pixels of `part` (in the view's own coordinates, inside it) to `out`, which is
+  // where the part's first pixel goes; rows `pitch` bytes apart.
+  void Draw(const Framebuffer& fb, const ViewRect& part, void* out, int pitch) const;
+  // The view rows [top, bottom) that show anything of the screen rows [first, end); top ==
+  // bottom when none does.
+  void ViewRows(int first, int end, int& top, int& bottom) const;
 
  private:
   // Along one side: the two screen pixels a view pixel lies between, and the second's weight
@@ -68,6 +93,7 @@ class SharpScaler {
     uint16_t first = 0, second = 0, weight = 0;
   };
   static std::vector<Tap> Taps(int screen, int stage, int view);
+  static std::vector<Tap> NearestTaps(int screen, int view);
 
   Layout layout_;
   std::vector<Tap> xs_, ys_;

@@ -1,7 +1,5 @@
 #include "platform/sdl/sdl_backend.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -15,6 +13,7 @@
 #include "platform/posix/real_clock.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/presentation.h"
+#include "platform/sdl/sdl_library.h"
 
 namespace pw::platform {
 
@@ -40,25 +39,20 @@ int64_t NanosSince(SteadyClock::time_point start) {
 
 class SdlBackend final : public Backend, public Video, public Input, public Speaker {
  public:
-  SdlBackend(TextLog& log, Terminal& terminal, sdl::ScaleMode scale_mode, int64_t day_offset,
-             bool video_driver_chosen)
+  SdlBackend(TextLog& log, Terminal& terminal, sdl::ScaleMode scale_mode,
+             sdl::PresentMode present_mode, int64_t day_offset, bool video_driver_chosen)
       : terminal_(terminal),
         clock_(day_offset),
         platform_{*this, *this, clock_, *this, log, terminal},
         scale_mode_(scale_mode),
-        video_driver_chosen_(video_driver_chosen) {
-    // Signals keep their ordinary meaning; the window's close button alone asks us to end.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The programs have a screen saver of their own; let the desktop's run too.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  }
+        present_mode_(present_mode),
+        video_driver_chosen_(video_driver_chosen) {}
 
   ~SdlBackend() override {
+    if (sdl_ == nullptr) return;
     DestroyWindow();
     CloseAudio();
-    SDL_Quit();
+    sdl_->SDL_Quit();
   }
 
   Platform& Get() override { return platform_; }
@@ -67,13 +61,18 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 
   int Open(Framebuffer& fb) override {
     if (window_ != nullptr) Close();
+    if (!LoadSdl()) {
+      // As when a program linked with a missing library is started.
+      std::fprintf(stderr, "%s\n", load_failure_.c_str());
+      throw Halt{127};
+    }
     if (!video_ready_) {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("no display");
+      if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("no display");
       // With no display SDL falls back to drivers that show nothing; that is no graphics
       // hardware to us, unless the user picked such a driver on purpose.
-      const std::string driver = SDL_GetCurrentVideoDriver();
+      const std::string driver = sdl_->SDL_GetCurrentVideoDriver();
       if ((driver == "offscreen" || driver == "dummy") && !video_driver_chosen_) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
         std::fprintf(stderr, "planwick: no display to open a window on\n");
         return -2;
       }
@@ -84,16 +83,24 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     // once, by us, instead of again by the desktop.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI |
                          (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               window_w_, window_h_, flags);
+    window_ = sdl_->SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     window_w_, window_h_, flags);
     if (window_ == nullptr) return Fail("cannot create the window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ == nullptr) return Fail("cannot create a renderer");
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 Framebuffer::kWidth, Framebuffer::kHeight);
-    if (texture_ == nullptr) return Fail("cannot create the screen texture");
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-    SDL_StartTextInput();
+    // The window's own framebuffer, unless SDL has none for this display.
+    if (present_mode_ == sdl::PresentMode::kFramebuffer &&
+        sdl_->SDL_GetWindowSurface(window_) == nullptr) {
+      present_mode_ = sdl::PresentMode::kRenderer;
+    }
+    if (present_mode_ == sdl::PresentMode::kRenderer) {
+      renderer_ = sdl_->SDL_CreateRenderer(window_, -1, 0);
+      if (renderer_ == nullptr) return Fail("cannot create a renderer");
+      texture_ =
+          sdl_->SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  Framebuffer::kWidth, Framebuffer::kHeight);
+      if (texture_ == nullptr) return Fail("cannot create the screen texture");
+      sdl_->SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+    sdl_->SDL_StartTextInput();
 
     fb_ = &fb;
     shown_generation_ = 0;
@@ -104,7 +111,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   }
 
   void Close() override {
-    if (window_ != nullptr && !fullscreen_) SDL_GetWindowSize(window_, &window_w_, &window_h_);
+    if (window_ != nullptr && !fullscreen_)
+      sdl_->SDL_GetWindowSize(window_, &window_w_, &window_h_);
     DestroyWindow();
     fb_ = nullptr;
     buttons_down_ = 0;
@@ -118,6 +126,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     if (window_ == nullptr || fb_ == nullptr) return;
     const uint64_t generation = fb_->Generation();
     if (generation == shown_generation_ && !dirty_) return;
+    if (renderer_ == nullptr) {
+      PresentOnSurface(generation);
+      return;
+    }
     if (generation != shown_generation_) {
       screen_fresh_ = false;
       sharp_fresh_ = false;
@@ -125,7 +137,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     }
     dirty_ = false;
     int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    OutputSize(out_w, out_h);
     const sdl::Layout layout = sdl::LayoutFor(scale_mode_, out_w, out_h);
     SDL_Texture* source = layout.linear ? SharpPicture(layout) : nullptr;
     if (source == nullptr) {
@@ -133,10 +145,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       source = texture_;
     }
     const SDL_Rect dest{layout.view.x, layout.view.y, layout.view.w, layout.view.h};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, source, nullptr, &dest);
-    SDL_RenderPresent(renderer_);
+    sdl_->SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_->SDL_RenderClear(renderer_);
+    sdl_->SDL_RenderCopy(renderer_, source, nullptr, &dest);
+    sdl_->SDL_RenderPresent(renderer_);
   }
 
   // ---- Input ----
@@ -153,7 +165,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       if (window_ == nullptr) return ReadTerminalKey();
       SettleAudio();
       SDL_Event event;
-      if (SDL_WaitEvent(&event) != 0) Handle(event);
+      if (sdl_->SDL_WaitEvent(&event) != 0) Handle(event);
     }
   }
 
@@ -176,8 +188,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       // The pointer comes in the window's units, which a high-DPI display makes larger than
       // the drawable's pixels that the picture is laid out in.
       int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
-      SDL_GetWindowSize(window_, &win_w, &win_h);
-      SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+      sdl_->SDL_GetWindowSize(window_, &win_w, &win_h);
+      OutputSize(out_w, out_h);
       const int x = win_w > 0 ? static_cast<int>(int64_t{pointer_x_} * out_w / win_w) : 0;
       const int y = win_h > 0 ? static_cast<int>(int64_t{pointer_y_} * out_h / win_h) : 0;
       sdl::WindowToScreen(sdl::LayoutFor(scale_mode_, out_w, out_h).view, x, y, screen_x_,
@@ -209,7 +221,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
         const int timeout_ms =
             static_cast<int>(std::min<int64_t>((remaining_ns + 999'999) / 1'000'000, INT_MAX));
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+        if (sdl_->SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
           Handle(event);
           Refresh();
           if (arrivals_ != arrivals_before) break;
@@ -239,32 +251,127 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
           level = static_cast<int16_t>(-level);
         }
       }
-      SDL_ClearQueuedAudio(audio_device_);
-      SDL_QueueAudio(audio_device_, samples.data(),
-                     static_cast<Uint32>(samples.size() * sizeof(int16_t)));
-      SDL_PauseAudioDevice(audio_device_, 0);
+      sdl_->SDL_ClearQueuedAudio(audio_device_);
+      sdl_->SDL_QueueAudio(audio_device_, samples.data(),
+                           static_cast<Uint32>(samples.size() * sizeof(int16_t)));
+      sdl_->SDL_PauseAudioDevice(audio_device_, 0);
     }
     clock_.Delay(duration_ms);
     last_tone_end_ = SteadyClock::now();
   }
 
  private:
+  // Finds SDL the first time a window or a tone is needed, and sets how it is to behave; false,
+  // with load_failure_ saying why, when the system has no usable SDL.
+  bool LoadSdl() {
+    if (sdl_ != nullptr) return true;
+    if (!load_failure_.empty()) return false;
+    sdl_ = sdl::LoadSdl(load_failure_);
+    if (sdl_ == nullptr) return false;
+    // Signals keep their ordinary meaning; the window's close button alone asks us to end.
+    sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The programs have a screen saver of their own; let the desktop's run too.
+    sdl_->SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    sdl_->SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    sdl_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's surface is the display server's own shared memory (XShm), not a texture of a
+    // GL renderer, which would bring a software GL stack to a machine without a GPU.
+    sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
+  }
+
   int Fail(const char* what) {
-    std::fprintf(stderr, "planwick: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "planwick: %s: %s\n", what, sdl_->SDL_GetError());
     DestroyWindow();
     return -2;  // graphics hardware not detected
   }
 
   void DestroyWindow() {
-    if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (sharp_ != nullptr) sdl_->SDL_DestroyTexture(sharp_);
+    if (texture_ != nullptr) sdl_->SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) sdl_->SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) sdl_->SDL_DestroyWindow(window_);
     sharp_ = nullptr;
     scaler_.reset();
+    surface_ = nullptr;
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+  }
+
+  // The size of what the picture is laid out in: the drawable's pixels, which a high-DPI display
+  // makes more than the window's units.
+  void OutputSize(int& out_w, int& out_h) {
+    out_w = out_h = 0;
+    if (renderer_ != nullptr) {
+      sdl_->SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    } else if (SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_)) {
+      out_w = surface->w;
+      out_h = surface->h;
+    }
+  }
+
+  // Writes the frame into the window's framebuffer: the whole of it after the window changed
+  // (or was uncovered), otherwise only the view rows that show a changed screen row, and hands
+  // the display server just those rows.
+  void PresentOnSurface(uint64_t generation) {
+    SDL_Surface* surface = sdl_->SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    const sdl::Layout layout = sdl::LayoutFor(scale_mode_, surface->w, surface->h);
+    bool whole = dirty_ || surface != surface_;
+    if (scaler_ == nullptr || !(scaler_->layout() == layout)) {
+      scaler_ = std::make_unique<sdl::SharpScaler>(layout);
+      whole = true;
+    }
+    surface_ = surface;
+    if (whole) sdl_->SDL_FillRect(surface, nullptr, 0);
+    if (SDL_MUSTLOCK(surface) && sdl_->SDL_LockSurface(surface) != 0) return;
+    rects_.clear();
+    if (whole) {
+      DrawViewRows(surface, 0, layout.view.h);
+    } else {
+      for (const auto& [first, end] : sdl::ChangedRows(*fb_, shown_generation_)) {
+        int top = 0, bottom = 0;
+        scaler_->ViewRows(first, end, top, bottom);
+        DrawViewRows(surface, top, bottom);
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) sdl_->SDL_UnlockSurface(surface);
+    if (whole) {
+      sdl_->SDL_UpdateWindowSurface(window_);
+    } else if (!rects_.empty()) {
+      sdl_->SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    }
+    shown_generation_ = generation;
+    dirty_ = false;
+  }
+
+  // Draws the view rows [top, bottom) where they lie inside the surface, and notes their
+  // rectangle for the display server.
+  void DrawViewRows(SDL_Surface* surface, int top, int bottom) {
+    const sdl::ViewRect& view = scaler_->layout().view;
+    sdl::ViewRect part;
+    part.x = std::max(0, -view.x);
+    part.y = std::max(top, -view.y);
+    part.w = std::min(view.w, surface->w - view.x) - part.x;
+    part.h = std::min(bottom, surface->h - view.y) - part.y;
+    if (part.w <= 0 || part.h <= 0) return;
+    const SDL_Rect rect{view.x + part.x, view.y + part.y, part.w, part.h};
+    const int bytes = surface->format->BytesPerPixel;
+    uint8_t* at = static_cast<uint8_t*>(surface->pixels) +
+                  static_cast<ptrdiff_t>(rect.y) * surface->pitch +
+                  static_cast<ptrdiff_t>(rect.x) * bytes;
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+      scaler_->Draw(*fb_, part, at, surface->pitch);
+    } else {
+      // A display of another depth or order: drawn as 0xAARRGGBB, then converted.
+      scratch_.resize(static_cast<size_t>(part.w) * part.h);
+      scaler_->Draw(*fb_, part, scratch_.data(), part.w * 4);
+      sdl_->SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), part.w * 4,
+                              format, at, surface->pitch);
+    }
+    rects_.push_back(rect);
   }
 
   void UploadScreen() {
@@ -274,13 +381,13 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    if (sdl_->SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < Framebuffer::kHeight; ++y) {
       const uint8_t* src = fb_->Row(y);
       auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
       for (int x = 0; x < Framebuffer::kWidth; ++x) dst[x] = colours[src[x] & 0x0F];
     }
-    SDL_UnlockTexture(texture_);
+    sdl_->SDL_UnlockTexture(texture_);
     screen_fresh_ = true;
   }
 
@@ -289,7 +396,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   void InitialWindowSize() {
     int scale = 1;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (sdl_->SDL_GetDisplayUsableBounds(0, &usable) == 0) {
       scale = std::max(1, std::min(usable.w / kInitialWidth, usable.h / kInitialHeight) * 2 / 3);
     }
     window_w_ = kInitialWidth * scale;
@@ -301,23 +408,23 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   // had, and the plain screen is enlarged instead.
   SDL_Texture* SharpPicture(const sdl::Layout& layout) {
     if (scaler_ == nullptr || !(scaler_->layout() == layout)) {
-      if (sharp_ != nullptr) SDL_DestroyTexture(sharp_);
-      sharp_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 layout.view.w, layout.view.h);
+      if (sharp_ != nullptr) sdl_->SDL_DestroyTexture(sharp_);
+      sharp_ = sdl_->SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, layout.view.w, layout.view.h);
       if (sharp_ == nullptr) {
         scaler_.reset();
         return nullptr;
       }
-      SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeNearest);
+      sdl_->SDL_SetTextureScaleMode(sharp_, SDL_ScaleModeNearest);
       scaler_ = std::make_unique<sdl::SharpScaler>(layout);
       sharp_fresh_ = false;
     }
     if (!sharp_fresh_) {
       void* pixels = nullptr;
       int pitch = 0;
-      if (SDL_LockTexture(sharp_, nullptr, &pixels, &pitch) != 0) return nullptr;
+      if (sdl_->SDL_LockTexture(sharp_, nullptr, &pixels, &pitch) != 0) return nullptr;
       scaler_->Draw(*fb_, pixels, pitch);
-      SDL_UnlockTexture(sharp_);
+      sdl_->SDL_UnlockTexture(sharp_);
       sharp_fresh_ = true;
     }
     return sharp_;
@@ -327,10 +434,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     if (window_ == nullptr) return;
     const bool want = !fullscreen_;
     if (!want) {
-      SDL_SetWindowFullscreen(window_, 0);
+      sdl_->SDL_SetWindowFullscreen(window_, 0);
     } else {
-      SDL_GetWindowSize(window_, &window_w_, &window_h_);
-      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+      sdl_->SDL_GetWindowSize(window_, &window_w_, &window_h_);
+      if (sdl_->SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     }
     fullscreen_ = want;
     dirty_ = true;
@@ -348,14 +455,14 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     if (window_ == nullptr) return;
     const int wanted = cursor_wanted_ ? 1 : 0;
     if (wanted == cursor_shown_) return;
-    SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
+    sdl_->SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
     cursor_shown_ = wanted;
   }
 
   void Pump() {
     if (!video_ready_) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) Handle(event);
+    while (sdl_->SDL_PollEvent(&event) != 0) Handle(event);
   }
 
   void Handle(const SDL_Event& event) {
@@ -440,8 +547,12 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   bool OpenAudio() {
     if (audio_device_ != 0) return true;
     if (audio_failed_) return false;
+    if (!LoadSdl()) {
+      audio_failed_ = true;
+      return false;
+    }
     if (!audio_ready_) {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      if (sdl_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         audio_failed_ = true;
         return false;
       }
@@ -453,13 +564,13 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     want.channels = 1;
     want.samples = 512;
     want.callback = nullptr;  // tones are queued
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    audio_device_ = sdl_->SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (audio_device_ == 0) audio_failed_ = true;  // no sound card: beeps are silent
     return audio_device_ != 0;
   }
 
   void CloseAudio() {
-    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    if (audio_device_ != 0) sdl_->SDL_CloseAudioDevice(audio_device_);
     audio_device_ = 0;
   }
 
@@ -467,7 +578,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   void SettleAudio() {
     if (audio_device_ == 0) return;
     if (SteadyClock::now() - last_tone_end_ < kAudioLinger) return;
-    if (SDL_GetQueuedAudioSize(audio_device_) != 0) return;
+    if (sdl_->SDL_GetQueuedAudioSize(audio_device_) != 0) return;
     CloseAudio();
   }
 
@@ -475,7 +586,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   RealClock clock_;
   Platform platform_;
   const sdl::ScaleMode scale_mode_;
+  sdl::PresentMode present_mode_;
   const bool video_driver_chosen_;
+  std::unique_ptr<sdl::SdlApi> sdl_;  // null until a window or a tone is first needed
+  std::string load_failure_;          // why SDL could not be had
 
   bool video_ready_ = false;
   SDL_Window* window_ = nullptr;
@@ -484,6 +598,9 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   bool screen_fresh_ = false;     // texture_ holds the shown frame
   SDL_Texture* sharp_ = nullptr;  // the sharp picture at the view's size
   std::unique_ptr<sdl::SharpScaler> scaler_;
+  SDL_Surface* surface_ = nullptr;  // the window's framebuffer as last drawn
+  std::vector<SDL_Rect> rects_;     // what the frame being presented changed in it
+  std::vector<uint32_t> scratch_;
   bool sharp_fresh_ = false;
   int window_w_ = 0, window_h_ = 0;  // the window's size when it is not full screen
   bool fullscreen_ = false;
@@ -511,9 +628,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 }  // namespace
 
 std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal,
-                                          sdl::ScaleMode scale_mode, int64_t day_offset,
-                                          bool video_driver_chosen) {
-  return std::make_unique<SdlBackend>(log, terminal, scale_mode, day_offset, video_driver_chosen);
+                                          sdl::ScaleMode scale_mode, sdl::PresentMode present_mode,
+                                          int64_t day_offset, bool video_driver_chosen) {
+  return std::make_unique<SdlBackend>(log, terminal, scale_mode, present_mode, day_offset,
+                                      video_driver_chosen);
 }
 
 }  // namespace pw::platform

@@ -12,12 +12,13 @@ namespace pw::platform {
 
 // Makes the backend without touching the display; the window appears at Video::Open, which
 // answers -2 (no graphics hardware) when no display can be reached. `log` and `terminal` must
-// outlive the backend. `scale_mode` is how the screen is enlarged to the window, `day_offset`
-// the days the clock starts ahead of the real date. With no display SDL falls back to drivers
-// that show nothing, which count as no display unless `video_driver_chosen` (the user asked
-// SDL for its driver).
+// outlive the backend. `scale_mode` is how the screen is enlarged to the window, `present_mode`
+// how the picture reaches it, `day_offset` the days the clock starts ahead of the real date.
+// With no display SDL falls back to drivers that show nothing, which count as no display unless
+// `video_driver_chosen` (the user asked SDL for its driver). SDL itself is loaded only when a
+// window or a tone is first needed.
 std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal,
-                                          sdl::ScaleMode scale_mode, int64_t day_offset,
-                                          bool video_driver_chosen);
+                                          sdl::ScaleMode scale_mode, sdl::PresentMode present_mode,
+                                          int64_t day_offset, bool video_driver_chosen);
 
 }  // namespace pw::platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -116,6 +117,91 @@ TEST(SharpScaler, BlendsOnlyAtTheEdgesOfScreenPixels) {
   // The palette's colours come out unmixed where no edge is near.
   const Framebuffer blue = Screen(1);
   for (const uint32_t pixel : Draw(blue, layout)) ASSERT_EQ(pixel, 0xFF0000AAu);
+}
+
+TEST(SharpScaler, NearestTakesThePixelUnderEachCentre) {
+  // Columns of their own colour each: at 1.5 times, screen column x covers view columns 1.5 x to
+  // 1.5 x + 1.5, and each view column shows the screen column under its centre.
+  const Framebuffer fb =
+      Screen(0, [](int x, int, uint8_t) -> uint8_t { return static_cast<uint8_t>(x % 16); });
+  const Layout layout = LayoutFor(ScaleMode::kNearest, 960, 720);
+  const std::vector<uint32_t> out = Draw(fb, layout);
+  for (int x = 0; x < 960; ++x) {
+    const uint32_t want = 0xFF000000u | IndexToRgb(fb, static_cast<uint8_t>((2 * x + 1) / 3 % 16));
+    ASSERT_EQ(out[static_cast<size_t>(100) * 960 + x], want) << "view column " << x;
+  }
+}
+
+// A frame drawn row by row as a presenter does it: the whole picture once, then after each
+// change only the view rows that show a changed screen row, into the same pixels; the result
+// must be the whole picture of the last screen, in every mode and at sizes that filter.
+TEST(PartialRedraw, TheChangedRowsGiveTheWholePicture) {
+  const struct {
+    ScaleMode mode;
+    int out_w, out_h;
+  } cases[] = {
+      {ScaleMode::kSharp, 960, 720},    {ScaleMode::kSharp, 1440, 1080},
+      {ScaleMode::kSharp, 2880, 2160},  {ScaleMode::kSharp, 500, 300},
+      {ScaleMode::kNearest, 1000, 750}, {ScaleMode::kInteger, 1920, 1080},
+  };
+  // Changes as the programs make them: a character cell typed, a line drawn across, the clock,
+  // the bottom row, a single pixel, and the palette.
+  const std::vector<void (*)(Framebuffer&)> changes = {
+      [](Framebuffer& fb) {
+        for (int y = 200; y < 214; ++y)
+          for (int x = 80; x < 88; ++x) fb.Set(x, y, 15);
+      },
+      [](Framebuffer& fb) { std::fill_n(fb.Row(97), Framebuffer::kWidth, uint8_t{4}); },
+      [](Framebuffer& fb) {
+        for (int y = 0; y < 14; ++y)
+          for (int x = 520; x < 600; x += 3) fb.Set(x, y, 14);
+      },
+      [](Framebuffer& fb) { std::fill_n(fb.Row(349), Framebuffer::kWidth, uint8_t{2}); },
+      [](Framebuffer& fb) { fb.Set(639, 175, 12); },
+      [](Framebuffer& fb) { fb.SetPalette2(0x3F); },
+  };
+  for (const auto& c : cases) {
+    const Layout layout = LayoutFor(c.mode, c.out_w, c.out_h);
+    const SharpScaler scaler(layout);
+    Framebuffer fb = Screen(
+        1, [](int x, int y, uint8_t c) -> uint8_t { return (x / 8 + y / 14) % 3 == 0 ? 2 : c; });
+    std::vector<uint32_t> shown(static_cast<size_t>(layout.view.w) * layout.view.h);
+    const int pitch = layout.view.w * 4;
+    scaler.Draw(fb, shown.data(), pitch);
+    uint64_t generation = fb.Generation();
+    for (size_t i = 0; i < changes.size(); ++i) {
+      changes[i](fb);
+      for (const auto& [first, end] : ChangedRows(fb, generation)) {
+        int top = 0, bottom = 0;
+        scaler.ViewRows(first, end, top, bottom);
+        scaler.Draw(fb, ViewRect{0, top, layout.view.w, bottom - top},
+                    &shown[static_cast<size_t>(top) * layout.view.w], pitch);
+      }
+      generation = fb.Generation();
+      ASSERT_EQ(shown, Draw(fb, layout))
+          << static_cast<int>(c.mode) << " at " << c.out_w << "x" << c.out_h << ", change " << i;
+    }
+  }
+}
+
+TEST(PartialRedraw, OnlyTheChangedRowsCountAsChanged) {
+  Framebuffer fb;
+  const uint64_t shown = fb.Generation();
+  EXPECT_EQ(ChangedRows(fb, 0), (std::vector<std::pair<int, int>>{{0, 350}}));
+  EXPECT_TRUE(ChangedRows(fb, shown).empty());
+  fb.Set(5, 10, 1);
+  fb.Set(5, 12, 1);  // two rows apart: one span
+  fb.Row(300);
+  EXPECT_EQ(ChangedRows(fb, shown), (std::vector<std::pair<int, int>>{{10, 13}, {300, 301}}));
+  // A part of the view: the rows of a typed character at the sharp 960 x 720 show in view rows
+  // 411 to 441 and no others.
+  const SharpScaler scaler(LayoutFor(ScaleMode::kSharp, 960, 720));
+  int top = 0, bottom = 0;
+  scaler.ViewRows(200, 214, top, bottom);
+  EXPECT_EQ(top, 411);
+  EXPECT_EQ(bottom, 441);
+  scaler.ViewRows(349, 350, top, bottom);
+  EXPECT_EQ(bottom, 720);
 }
 
 TEST(PointerMapping, MapsBackFromThePicture) {
