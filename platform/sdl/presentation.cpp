@@ -155,12 +155,12 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int screen, int stage, int view)
   return taps;
 }
 
-// Nearest neighbour takes the screen pixel under the centre of each view pixel, (x + 1/2) *
-// screen / view, as a renderer's nearest sampling does.
+// Nearest neighbour takes the screen pixel in which each view pixel's top left corner lies,
+// x * screen / view, as SDL's renderers sample it.
 std::vector<SharpScaler::Tap> SharpScaler::NearestTaps(int screen, int view) {
   std::vector<Tap> taps(static_cast<size_t>(std::max(view, 0)));
   for (int x = 0; x < view; ++x) {
-    const int64_t at = int64_t{2 * x + 1} * screen / (int64_t{2} * view);
+    const int64_t at = int64_t{x} * screen / view;
     const auto s = static_cast<uint16_t>(std::min<int64_t>(at, screen - 1));
     taps[static_cast<size_t>(x)] = Tap{s, s, 0};
   }

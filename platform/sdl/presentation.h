@@ -72,7 +72,8 @@ Layout LayoutFor(ScaleMode mode, int out_w, int out_h);
 // whatever presents it and a frame costs no more than writing them once. With linear filtering
 // each pixel of the view takes the colour that filtering the whole-factor enlargement gives it,
 // which is one screen pixel's colour except where the view pixel lies across the edge of two;
-// without, each takes the colour of the screen pixel under its centre.
+// without, each takes the colour of the screen pixel its top left corner lies in, as SDL's
+// renderers show it.
 class SharpScaler {
  public:
   explicit SharpScaler(const Layout& layout);

@@ -3,7 +3,9 @@
 # show what the headless run of the same input draws, enlarged as the "sharp" mode does it
 # (whole factors with nearest neighbour, then linear filtering to the window); Alt+Enter must go
 # to full screen and back with the pointer landing right in both; a click on the ESC corner must
-# end it with 0. A second, short run checks the "integer" mode's centred picture.
+# end it with 0. A second, short run checks the "integer" mode's centred picture; then text typed
+# into the note editor, which redraws a few rows a key, must leave the whole window showing the
+# headless picture in each mode and in full screen.
 #
 # usage: window_test.sh PATH/TO/planwick
 # Needs Xvfb, evilwm, xdotool and ImageMagick; exits 77 (skipped) when one is missing.
@@ -75,6 +77,18 @@ status=0
 for snap in start menu calc back; do
   [ -s "$work/headless/$snap.png" ] || fail "the headless run wrote no $snap.png"
 done
+# The free note's editor with a line typed into it: each key redraws a few rows only. The
+# Notes screen wants the help file.
+mkdir "$work/note" "$work/note-headless"
+for dir in note note-headless; do cp "$(dirname "$0")/../../data/HELP.DAT" "$work/$dir/"; done
+printf 'key n\nkey u\ntype Buy\nsnap buy.png\nkey space\ntype milk\nsnap note.png\n' \
+  >"$work/note-headless/script.txt"
+status=0
+(cd "$work/note-headless" &&
+  PLANWICK_VIDEO=headless PLANWICK_SCRIPT=script.txt "$planwick" </dev/null >.stdout 2>.stderr) ||
+  status=$?
+[ "$status" = 99 ] && [ -s "$work/note-headless/note.png" ] || fail "the headless note run failed"
+cp "$work/note-headless/buy.png" "$work/note-headless/note.png" "$work/headless/"
 
 # --- A private X server on a free display.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -91,7 +105,7 @@ wm_pid=$!
 # told from our own leaks once they are unloaded, so the windowed runs do without leak checks
 # (the headless runs of the other tests keep them).
 start_window() {
-  (cd "$work/window" && ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+  (cd "$work/${1:-window}" && ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
     exec "$planwick" </dev/null >.stdout 2>.stderr) &
   app_pid=$!
   wait_for 20 find_window || fail "no window appeared"
@@ -201,4 +215,46 @@ wait_for 20 shows start || fail "PLANWICK_SCALE=integer does not show the screen
 kill "$app_pid"
 wait "$app_pid" 2>/dev/null || true
 app_pid=""
+
+# --- Partial redraws: typing into the note editor changes a few rows a key, and afterwards the
+# whole window must show the headless picture, in each scaling mode, and in full screen. Keys
+# sent before the program reads them wait in its queue.
+type_note() {
+  read -r px py < <(to_window 320 200)
+  xdotool mousemove --window "$window" "$px" "$py"
+  xdotool key n
+  sleep 0.5
+  xdotool key u
+  sleep 0.5
+  xdotool type --delay 30 "$1"
+}
+for mode in sharp nearest integer; do
+  export PLANWICK_SCALE="$mode"
+  start_window note
+  measure
+  case "$mode" in
+    nearest) stage_w=$view_w stage_h=$view_h ;;
+    integer)
+      view_w=640 view_h=350 stage_w=640 stage_h=350
+      view_x=$(((win_w - view_w) / 2)) view_y=$(((win_h - view_h) / 2))
+      ;;
+  esac
+  if [ "$mode" != sharp ]; then
+    type_note "Buy milk"
+    wait_for 20 shows note ||
+      fail "$mode: after typing into the note the window does not show what the headless run drew (note-shown.png, note-expected-*.png)"
+  else
+    type_note "Buy"
+    wait_for 20 shows buy ||
+      fail "after typing into the note the window does not show what the headless run drew (buy-shown.png, buy-expected-*.png)"
+    xdotool key alt+Return
+    wait_for 10 sized "$root_w" "$root_h" || fail "Alt+Enter did not make the window full screen"
+    xdotool type --delay 30 " milk"
+    wait_for 20 shows note ||
+      fail "typing in full screen: the window does not show what the headless run drew (note-shown.png, note-expected-*.png)"
+  fi
+  kill "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+done
 echo "window_test: passed"

@@ -119,15 +119,15 @@ TEST(SharpScaler, BlendsOnlyAtTheEdgesOfScreenPixels) {
   for (const uint32_t pixel : Draw(blue, layout)) ASSERT_EQ(pixel, 0xFF0000AAu);
 }
 
-TEST(SharpScaler, NearestTakesThePixelUnderEachCentre) {
-  // Columns of their own colour each: at 1.5 times, screen column x covers view columns 1.5 x to
-  // 1.5 x + 1.5, and each view column shows the screen column under its centre.
+TEST(SharpScaler, NearestShowsThePixelsAsTheRendererDid) {
+  // Columns of their own colour each: at 1.5 times, view column x shows screen column 2 x / 3,
+  // as SDL's renderers enlarge by nearest neighbour (view columns 0 and 1 show screen column 0).
   const Framebuffer fb =
       Screen(0, [](int x, int, uint8_t) -> uint8_t { return static_cast<uint8_t>(x % 16); });
   const Layout layout = LayoutFor(ScaleMode::kNearest, 960, 720);
   const std::vector<uint32_t> out = Draw(fb, layout);
   for (int x = 0; x < 960; ++x) {
-    const uint32_t want = 0xFF000000u | IndexToRgb(fb, static_cast<uint8_t>((2 * x + 1) / 3 % 16));
+    const uint32_t want = 0xFF000000u | IndexToRgb(fb, static_cast<uint8_t>(2 * x / 3 % 16));
     ASSERT_EQ(out[static_cast<size_t>(100) * 960 + x], want) << "view column " << x;
   }
 }
