@@ -4,10 +4,18 @@
 // millisecond, so the figures are good to about that.
 //
 // usage: key_latency WINDOW-ID COUNT KEY...   (X key names, e.g. h space)
+//
+// With `start`, it times a program from its start to the first picture of its window instead:
+// the program is started, its window (the first whose name holds NAME) looked for about once a
+// millisecond, and its picture read until it shows more than one colour. It prints the time,
+// the window and the program's process, and leaves the program running.
+//
+// usage: key_latency start NAME PROGRAM [ARGUMENT...]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
+#include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -19,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -104,9 +114,76 @@ void Measure(Display* display, Window window, const std::vector<KeyCode>& keys, 
   }
 }
 
+// The first window below `parent` whose name holds `name`, or 0.
+Window FindWindow(Display* display, Window parent, const char* name, int depth) {
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    char* title = nullptr;
+    if (XFetchName(display, children[i], &title) != 0 && title != nullptr) {
+      if (std::strstr(title, name) != nullptr) found = children[i];
+      XFree(title);
+    }
+    if (found == 0 && depth > 0) found = FindWindow(display, children[i], name, depth - 1);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Whether the window is mapped and shows more than one colour.
+bool ShowsAPicture(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+      attributes.map_state != IsViewable) {
+    return false;
+  }
+  XImage* image =
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bool varied = false;
+  const unsigned long first = XGetPixel(image, 0, 0);
+  for (int y = 0; y < image->height && !varied; y += 3) {
+    for (int x = 0; x < image->width && !varied; x += 3) varied = XGetPixel(image, x, y) != first;
+  }
+  XDestroyImage(image);
+  return varied;
+}
+
+int TimeStart(Display* display, const char* name, char** argv) {
+  int (*ignore_errors)(Display*, XErrorEvent*) = [](Display*, XErrorEvent*) { return 0; };
+  XSetErrorHandler(ignore_errors);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "key_latency: cannot start %s\n", argv[0]);
+    return 2;
+  }
+  const auto give_up = start + std::chrono::seconds(30);
+  Window window = 0;
+  while (Clock::now() < give_up) {
+    if (window == 0) window = FindWindow(display, DefaultRootWindow(display), name, 2);
+    if (window != 0 && ShowsAPicture(display, window)) {
+      std::printf("%.1f 0x%lx %d\n",
+                  std::chrono::duration<double, std::milli>(Clock::now() - start).count(), window,
+                  static_cast<int>(pid));
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::fprintf(stderr, "key_latency: no picture of %s within 30 s\n", name);
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "start") == 0) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 2;
+    return TimeStart(display, argv[2], argv + 3);
+  }
   if (argc < 4) {
     std::fprintf(stderr, "usage: key_latency WINDOW-ID COUNT KEY...\n");
     return 2;

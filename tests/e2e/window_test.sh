@@ -217,8 +217,10 @@ wait "$app_pid" 2>/dev/null || true
 app_pid=""
 
 # --- Partial redraws: typing into the note editor changes a few rows a key, and afterwards the
-# whole window must show the headless picture, in each scaling mode, and in full screen. Keys
-# sent before the program reads them wait in its queue.
+# whole window must show the headless picture, in the sharp and integer modes, and in full
+# screen. (ImageMagick's nearest neighbour rounds otherwise than SDL's renderers at 1.5 times,
+# so the nearest mode is checked by the presentation test.) Keys sent before the program reads
+# them wait in its queue.
 type_note() {
   read -r px py < <(to_window 320 200)
   xdotool mousemove --window "$window" "$px" "$py"
@@ -228,17 +230,14 @@ type_note() {
   sleep 0.5
   xdotool type --delay 30 "$1"
 }
-for mode in sharp nearest integer; do
+for mode in sharp integer; do
   export PLANWICK_SCALE="$mode"
   start_window note
   measure
-  case "$mode" in
-    nearest) stage_w=$view_w stage_h=$view_h ;;
-    integer)
-      view_w=640 view_h=350 stage_w=640 stage_h=350
-      view_x=$(((win_w - view_w) / 2)) view_y=$(((win_h - view_h) / 2))
-      ;;
-  esac
+  if [ "$mode" = integer ]; then
+    view_w=640 view_h=350 stage_w=640 stage_h=350
+    view_x=$(((win_w - view_w) / 2)) view_y=$(((win_h - view_h) / 2))
+  fi
   if [ "$mode" != sharp ]; then
     type_note "Buy milk"
     wait_for 20 shows note ||
