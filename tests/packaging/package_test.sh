@@ -34,8 +34,11 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" -D CPACK_DEBIAN_COMPRES
 debs=("$work"/out/*.deb)
 [ -f "${debs[0]}" ] || fail "cpack made no .deb (cpack.log)"
 deb="${debs[0]}"
-dpkg-deb -f "$deb" Depends | grep -q 'libsdl2' ||
-  fail "the package's dependencies do not name SDL: $(dpkg-deb -f "$deb" Depends)"
+# The programs open SDL, libcups and libsystemd when first needed, so no link names them.
+for library in libsdl2 libcups2 libsystemd0; do
+  dpkg-deb -f "$deb" Depends | grep -q "$library" ||
+    fail "the package's dependencies do not name $library: $(dpkg-deb -f "$deb" Depends)"
+done
 dpkg-deb -x "$deb" "$work/root"
 
 # Programs of the same names earlier on PATH than the system's own: each leaves a mark if run.
