@@ -31,8 +31,12 @@ for var in $(compgen -e); do case "$var" in PLANWICK_*) unset "$var" ;; esac; do
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 
 rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
-# key_latency's line -> "median worst"
-latency() { sed -E 's/.*median ([0-9.]+) ms, worst ([0-9.]+) ms.*/\1 \2/'; }
+# key_latency's line -> "median worst", or "n/a n/a" when no key changed the picture
+latency() {
+  local line
+  line="$(sed -nE 's/.*median ([0-9.]+) ms, worst ([0-9.]+) ms.*/\1 \2/p')"
+  echo "${line:-n/a n/a}"
+}
 
 # One window: $1 its label, then how to start it. Prints "label start_ms rss_mb med worst med_fs
 # worst_fs pid".
@@ -58,14 +62,14 @@ measure_window() {
   fi
   local small full
   # shellcheck disable=SC2086
-  small="$("$helper" "$window" "$keys" $key | latency)"
+  small="$({ "$helper" "$window" "$keys" $key || true; } | latency)"
   xdotool key alt+Return
   sleep 3
   local full_window
   full_window="$(xdotool search --onlyvisible --name "$name" | head -n1)"
   xdotool mousemove --window "$full_window" 1920 1080
   # shellcheck disable=SC2086
-  full="$("$helper" "$full_window" "$keys" $key | latency)"
+  full="$({ "$helper" "$full_window" "$keys" $key || true; } | latency)"
   echo "$label $start $rss $small $full $pid"
 }
 
@@ -104,7 +108,6 @@ floor_cpu="$(cpu_ms sh -c true)"
 headless_cpu="$(cd "$work/headless" && PLANWICK_VIDEO=headless PLANWICK_SCRIPT=script.txt \
   cpu_ms "$planwick")"
 
-set -- ${results[0]}
 read -r _ b_start b_rss b_med b_worst b_fmed b_fworst _ <<<"${results[0]}"
 echo "load after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-34s %12s %12s %8s  %s\n' "figure" "window" "floor" "ratio" "goal"
