@@ -21,10 +21,12 @@ constexpr int kPrinterStopped = 5;  // IPP printer-state "stopped"
 
 // The functions of libcups, found when the printer is first asked for, so that only a program
 // that prints maps the library (and the network and crypto libraries it brings).
+// clang-format off
 #define PW_CUPS_FUNCTIONS(X)                                                                      \
   X(cupsGetNamedDest)                                                                             \
   X(cupsFreeDests) X(cupsGetOption) X(cupsCreateJob) X(cupsStartDocument) X(cupsWriteRequestData) \
       X(cupsFinishDocument) X(cupsLastErrorString)
+// clang-format on
 
 struct CupsApi {
   PW_CUPS_FUNCTIONS(PW_LIBRARY_ENTRY)

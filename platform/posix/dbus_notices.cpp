@@ -21,12 +21,14 @@ constexpr uint8_t kUrgencyNormal = 1, kUrgencyCritical = 2;
 
 // The bus functions of libsystemd, found when the first notice is shown, so that only a program
 // that shows one maps the library.
+// clang-format off
 #define PW_SD_BUS_FUNCTIONS(X)                                                           \
   X(sd_bus_open_user)                                                                    \
   X(sd_bus_flush_close_unref) X(sd_bus_call) X(sd_bus_error_free)                        \
       X(sd_bus_message_new_method_call) X(sd_bus_message_unref) X(sd_bus_message_append) \
           X(sd_bus_message_open_container) X(sd_bus_message_close_container)             \
               X(sd_bus_message_read_strv)
+// clang-format on
 
 struct SdBusApi {
   PW_SD_BUS_FUNCTIONS(PW_LIBRARY_ENTRY)

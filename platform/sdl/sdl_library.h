@@ -12,6 +12,7 @@
 
 namespace pw::platform::sdl {
 
+// clang-format off
 #define PW_SDL_FUNCTIONS(X)                                                                        \
   X(SDL_SetHint)                                                                                   \
   X(SDL_InitSubSystem)                                                                             \
@@ -30,6 +31,7 @@ namespace pw::platform::sdl {
                                                   X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice)  \
                                                       X(SDL_QueueAudio) X(SDL_ClearQueuedAudio)    \
                                                           X(SDL_GetQueuedAudioSize)
+// clang-format on
 
 struct SdlApi {
   PW_SDL_FUNCTIONS(PW_LIBRARY_ENTRY)
