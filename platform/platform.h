@@ -97,6 +97,13 @@ class Terminal {
   virtual void Write(std::string_view text) = 0;  // code-page-437 bytes
   virtual void GotoXY(int col, int row) = 0;      // from 1
   virtual std::string ReadLine() = 0;
+  // Waits at most `timeout_ms` for a line to read; true when one is there or the input has
+  // ended (ReadLine then gives an empty line at once), so that a program waiting in text mode
+  // with nothing more to read goes on.
+  virtual bool InputReady(int timeout_ms) {
+    (void)timeout_ms;
+    return false;
+  }
 };
 
 struct Configuration;

@@ -131,6 +131,12 @@ TEST(InputField, Keys) {
       {"keypad 5 is typed", "ab", 10, "key KP5;key Enter", "ab5", 13, 0},
       {"an initial text longer than the limit is cut", "abcdefghijkl", 10, "key Enter",
        "abcdefghij", 13, 0},
+      {"a script's UTF-8 text types each character as its code page 437 key", "", 10,
+       "type Mar\xC3\xADa \xC3\x87\xC3\xA9;key Enter", "Mar\xA1" "a \x80\x82", 13, 0},
+      {"a byte that starts no UTF-8 character is typed as it is", "", 10,
+       "type Mar\xA1" "a;key Enter", "Mar\xA1" "a", 13, 0},
+      {"a character the code page has no form for gives no key", "", 10,
+       "type 5\xE2\x82\xAC;key Enter", "5", 13, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
