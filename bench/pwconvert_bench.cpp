@@ -78,7 +78,7 @@ const std::string& Data() {
 }
 
 bool Run(std::vector<std::string> args, const std::string& cwd) {
-  args.insert(args.begin(), std::string(PW_BUILD_DIR) + "/bin/pwconvert");
+  args.insert(args.begin(), {std::string(PW_BUILD_DIR) + "/bin/pwconvert", "--dir", "."});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -130,8 +130,8 @@ int Run(std::vector<std::string> args, const std::string& cwd) {
 }
 
 bool Sync() {
-  return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "sync", "--ics-vdir", Calendar(),
-              "--vcf-vdir", Cards()},
+  return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "--dir", ".", "sync", "--ics-vdir",
+              Calendar(), "--vcf-vdir", Cards()},
              Data()) == 0;
 }
 
@@ -156,8 +156,8 @@ bool Ready() {
       }
     }
     Run({std::string(PW_BUILD_DIR) + "/bin/Pwfile"}, Data());
-    return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "export", "--ics-vdir", Calendar(),
-                "--vcf-vdir", Cards()},
+    return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "--dir", ".", "export", "--ics-vdir",
+                Calendar(), "--vcf-vdir", Cards()},
                Data()) == 0 &&
            Sync();
   }();

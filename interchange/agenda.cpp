@@ -55,7 +55,10 @@ void AddRows(std::vector<std::string>& lines, const std::vector<std::string>& ro
 void PrintAgenda(const DataDir& dir, const Date& from, int days, std::ostream& out) {
   const chrono::sys_days first = DaysOf(from);
   const auto index = [&](const Date& d) -> long {
-    if (!chrono::year_month_day(DaysOf(d)).ok()) return -1;
+    const chrono::year_month_day ymd{chrono::year{d.year},
+                                     chrono::month{static_cast<unsigned>(d.month)},
+                                     chrono::day{static_cast<unsigned>(d.day)}};
+    if (!ymd.ok()) return -1;  // February 29 of a year that has none
     const long n = (DaysOf(d) - first).count();
     return n >= 0 && n < days ? n : -1;
   };

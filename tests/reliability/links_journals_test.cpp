@@ -61,7 +61,7 @@ Outcome Make(const WalkFolder& folder, Change change) {
     case Change::kImport:
       break;
   }
-  return folder.Run("pwconvert", {"import", "../cards.vcf"}, "", "");
+  return folder.Run("pwconvert", {"--dir", ".", "import", "../cards.vcf"}, "", "");
 }
 
 // Whether the cards file `now` shows the change made to `before`.
