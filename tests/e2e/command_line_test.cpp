@@ -94,5 +94,17 @@ TEST_F(CommandLine, AnyOtherTailIsReadAsBefore) {
   EXPECT_NE(months.out.find("Graphics error"), std::string::npos) << months.out;
 }
 
+// Without HELP.DAT a window program says so in text mode and waits for a key; with standard
+// input at its end (started from a desktop menu, say) it goes on instead of waiting for ever.
+TEST_F(CommandLine, WithoutHelpATextModeWaitGoesOnAtTheEndOfInput) {
+  for (const std::string name : {"months", "alarmctl", "labeler"}) {
+    const ProgramRun run = Run(name, {});
+    const size_t asked = run.out.find("PRESS ANY KEY TO CONTINUE");
+    EXPECT_NE(asked, std::string::npos) << name << " printed: " << run.out;
+    EXPECT_NE(run.out.find("Graphics error", asked), std::string::npos) << name << ": " << run.out;
+    EXPECT_EQ(run.exit_code, 1) << name;
+  }
+}
+
 }  // namespace
 }  // namespace pw::testing
