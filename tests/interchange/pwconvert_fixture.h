@@ -77,9 +77,11 @@ inline std::string Bin(const std::string& program) {
   return std::string(PW_BUILD_DIR) + "/bin/" + program;
 }
 
+// pwconvert on the data folder `cwd`, unless the arguments name another (the last --dir
+// counts).
 inline Ran Pwconvert(std::vector<std::string> args, const std::string& cwd,
                      const std::string& input = "") {
-  args.insert(args.begin(), Bin("pwconvert"));
+  args.insert(args.begin(), {Bin("pwconvert"), "--dir", "."});
   return Command(args, cwd, input, {{"TZ", "UTC"}});
 }
 

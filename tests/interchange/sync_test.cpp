@@ -441,7 +441,8 @@ TEST(Sync, AFirstRunOverAnExportPairsEveryItemAndALostStatusIsRebuiltTheSameWay)
   Fill(w);
   // The vdirs as the export of the old recipe left them, and a copy of a note the phone made.
   const Ran exported = Command(
-      {Bin("pwconvert"), "export", "--ics-vdir", w.cal(), "--vcf-vdir", w.cards()}, w.suite.path());
+      {Bin("pwconvert"), "--dir", ".", "export", "--ics-vdir", w.cal(), "--vcf-vdir", w.cards()},
+      w.suite.path());
   ASSERT_EQ(exported.code, 0) << exported.err;
   w.Ics("phone.ics", Event("phone", ";VALUE=DATE:20261225", "Christmas"));
   const auto cal = FilesOf(w.cal()), cards = FilesOf(w.cards());
