@@ -52,6 +52,13 @@ void AddRows(std::vector<std::string>& lines, const std::vector<std::string>& ro
 
 }  // namespace
 
+bool InAgenda(std::string_view heading, const Date& from, int days) {
+  const std::optional<Date> date = ParseDateKey(heading);
+  if (!date) return false;
+  const long n = (DaysOf(*date) - DaysOf(from)).count();
+  return n >= 0 && n < days;
+}
+
 void PrintAgenda(const DataDir& dir, const Date& from, int days, std::ostream& out) {
   const chrono::sys_days first = DaysOf(from);
   const auto index = [&](const Date& d) -> long {

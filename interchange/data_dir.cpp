@@ -97,7 +97,7 @@ int32_t ReadAllNotes(NoteFiles& f, const char* name, Fn fn, Free free) {
   return count;
 }
 
-void ReadNotes(DataDir& dir) {
+void ReadNotes(DataDir& dir, const ReadWhat& what) {
   NoteFiles f;
   if (!OpenNotes(f, notes::kAppointmentFile)) {
     // As Pwfile makes it: two free records.
@@ -111,7 +111,7 @@ void ReadNotes(DataDir& dir) {
       [&](int32_t n, const NoteRecord& r) {
         if (r.Heading.Empty()) {
           AddToRuns(dir.free_notes, n);
-        } else {
+        } else if (!what.note_wanted || what.note_wanted(r.Heading.Text())) {
           dir.day_notes.push_back({n, r});
         }
       },
@@ -386,7 +386,7 @@ void WriteCards(const std::map<int32_t, PackedCard>& writes) {
 DataDir ReadDataDir(const ReadWhat& what) {
   DataDir dir;
   dir.style = StyleOf(screenkit::ReadSettingsFile("PWPLUS.CFG").PhonebookStyle);
-  if (what.notes) ReadNotes(dir);
+  if (what.notes) ReadNotes(dir, what);
   if (what.reminders) ReadReminders(dir);
   if (what.alarms && !alarms::ReadAlarms(dir.alarms) && Exists(alarms::kAlarmFileName)) {
     Unreadable(alarms::kAlarmFileName);

@@ -341,8 +341,14 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
       Export(p.targets, std::time(nullptr), err);
     } else if (p.command == "agenda") {
       EnterDataDirectory(p);
-      const DataDir dir = ReadDataDir({.notes = true, .reminders = true, .alarms = true});
-      PrintAgenda(dir, p.from ? *p.from : Today(), p.days.value_or(1), out);
+      const Date from = p.from ? *p.from : Today();
+      const int days = p.days.value_or(1);
+      const DataDir dir = ReadDataDir(
+          {.notes = true,
+           .reminders = true,
+           .alarms = true,
+           .note_wanted = [&](std::string_view heading) { return InAgenda(heading, from, days); }});
+      PrintAgenda(dir, from, days, out);
     } else if (p.command == "merge") {
       MergeFiles(p.inputs[0], p.inputs[1]);
     } else if (p.command == "sync") {
