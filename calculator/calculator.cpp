@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/primitives.h"
 
 namespace pw::calculator {
@@ -46,9 +47,7 @@ void DrawCalculator(Kit& kit, std::string_view banner) {
     for (const auto& column : kColumns) g.Rectangle(column[0], row[0], column[1], row[1]);
   }
   FillBox(kit, 216, 88, 416, 110, 7, 7, 1);
-  FillBox(kit, 0, 0, 720, 10, 0, kit.colours.BarColour, 1);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
+  screenkit::DrawTitleBars(kit);
   g.SetColor(0);
   g.OutTextXY(280, 4, "CALCULATOR");
   g.OutTextXY(50, 340, banner);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "screenkit/frame.h"
 #include "screenkit/input_field.h"
 #include "screenkit/kit.h"
 #include "screenkit/selection_bar.h"
@@ -13,6 +14,9 @@
 namespace pw::labeler {
 
 inline constexpr char kBannerLine[] = "  BUSINESS PLANWICK 6.0  -  address labels";
+// The menu bar of the labeler's main screen and of its label screen.
+inline constexpr screenkit::MenuButton kLabelerMenu[] = {{10, 60, "Select"},
+                                                         {80, 100, "Make Labels"}};
 
 // The label design: eight texts, in the order a label file keeps them. The three numbers are
 // kept as typed and read as numbers only when printing.
