@@ -35,7 +35,7 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-class FilePrinter : public Printer {
+class FilePrinter : public StreamingPrinter {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
   ~FilePrinter() override {
@@ -50,32 +50,19 @@ class FilePrinter : public Printer {
     return true;
   }
 
-  void Write(std::string_view text) override {
-    if (failed_) return;
-    stream_.Add(text);
-    if (stream_.PieceReady()) Send(stream_.Take(false));
+ private:
+  // The file is opened for the job's first piece and stays open until the job ends.
+  bool Send(const std::string& text) override {
+    if (fd_ < 0) fd_ = Open();
+    return fd_ >= 0 && WriteAll(fd_, text);
   }
 
-  void Flush() override {
-    if (!failed_ && !stream_.Empty()) Send(stream_.Take(true));
-    stream_.Clear();
-    bool failed = failed_;
-    failed_ = false;
+  void EndJob(bool failed) override {
     if (fd_ >= 0) {
       failed |= close(fd_) != 0;
       fd_ = -1;
     }
     if (failed) throw RuntimeError{kDeviceFault};
-  }
-
- private:
-  // The file is opened for the job's first piece and stays open until the job ends.
-  void Send(const std::string& text) {
-    if (fd_ < 0) fd_ = Open();
-    if (fd_ < 0 || !WriteAll(fd_, text)) {
-      failed_ = true;
-      stream_.Clear();
-    }
   }
 
   // Never waiting: a FIFO that nobody reads is a printer that is switched off.
@@ -85,9 +72,7 @@ class FilePrinter : public Printer {
   }
 
   std::string path_;
-  PrinterStream stream_;
   int fd_ = -1;
-  bool failed_ = false;  // a piece of this job could not be written
 };
 
 class OfflinePrinter : public Printer {
