@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -125,6 +126,25 @@ class SuiteFolder {
     WriteFile(File("alarm.dat"), alarms::FormatAlarms(tables));
   }
 
+  // The keys (headings) of the day note file's records, in record order.
+  Lines NoteKeys() const {
+    Lines keys;
+    notes::NoteFiles f;
+    f.OpenNoteFile(File(notes::kAppointmentFile));
+    f.CountNoteRecords();
+    for (int32_t n = 0; n < f.NoteRecordCount; ++n) {
+      f.ReadNoteRecord(n);
+      keys.emplace_back(f.NoteBuffer.Heading.Text());
+    }
+    f.CloseNoteFile();
+    return keys;
+  }
+  // The record of the first day note with this key; -1 when none has it.
+  int32_t NoteRecord(const std::string& key) const {
+    const Lines keys = NoteKeys();
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    return it == keys.end() ? -1 : static_cast<int32_t>(it - keys.begin());
+  }
   // Day notes by key, as rows of text.
   std::map<std::string, Lines> Notes() const { return ReadNotes(notes::kAppointmentFile, 49); }
   std::map<std::string, Lines> Reminders() const { return ReadNotes(notes::kReminderFile, 54); }
