@@ -16,7 +16,7 @@ extern char** environ;
 namespace pw::bench {
 
 struct SpawnOptions {
-  std::string dir;            // the folder it runs in; empty: the benchmark's own
+  std::string dir = {};       // the folder it runs in; empty: the benchmark's own
   bool quiet = false;         // its standard output goes to /dev/null
   bool quiet_errors = false;  // and so does its standard error
 };
