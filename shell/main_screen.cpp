@@ -19,15 +19,14 @@ struct MenuButton {
 };
 
 constexpr MenuButton kMenuBar1[] = {
-    {"Infobank", 3, 71},   {"Note", 80, 39},     {"Calendar", 125, 71}, {"Phone", 202, 47},
-    {"Todo", 255, 41},     {"Reminder", 302, 72}, {"Journal", 380, 64},  {"Schedule", 450, 70},
-    {"View", 526, 43},     {"More>>", 575, 58},
+    {"Infobank", 3, 71}, {"Note", 80, 39},      {"Calendar", 125, 71}, {"Phone", 202, 47},
+    {"Todo", 255, 41},   {"Reminder", 302, 72}, {"Journal", 380, 64},  {"Schedule", 450, 70},
+    {"View", 526, 43},   {"More>>", 575, 58},
 };
 
 constexpr MenuButton kMenuBar2[] = {
-    {"Backup", 3, 71},       {"F1 Calculator", 80, 114}, {"Utilities", 200, 81},
-    {"Menu", 287, 54},       {"Dos Prompt", 347, 94},    {"Set Alarm", 447, 84},
-    {"Labeler", 537, 74},
+    {"Backup", 3, 71},       {"F1 Calculator", 80, 114}, {"Utilities", 200, 81}, {"Menu", 287, 54},
+    {"Dos Prompt", 347, 94}, {"Set Alarm", 447, 84},     {"Labeler", 537, 74},
 };
 
 template <size_t N>
