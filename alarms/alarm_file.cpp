@@ -16,7 +16,7 @@ namespace pw::alarms {
 
 namespace {
 
-constexpr int kNumberLines = 50;
+constexpr size_t kNumberLines = 50;
 constexpr int kLines = 60;
 // Of each line only this much is kept while reading: enough for any number and any note.
 constexpr size_t kKeptPerLine = 64;
@@ -27,7 +27,7 @@ bool IsBlank(char c) {
 
 // Line i (from 0) of the file order, as a number of the tables.
 template <typename Tables>
-auto& NumberAt(Tables& t, int i) {
+auto& NumberAt(Tables& t, size_t i) {
   if (i < 20) {
     auto& time = t.AlarmTimes[i / 2];
     return i % 2 == 0 ? time.Hour : time.Minutes;
@@ -80,11 +80,10 @@ class LineReader {
     if (started_ && lines_.size() < kLines) lines_.push_back(current_);
     AlarmTables t;
     for (size_t i = 0; i < lines_.size(); ++i) {
-      const int line = static_cast<int>(i);
-      if (line < kNumberLines) {
-        NumberAt(t, line) = ParseAlarmNumber(lines_[i]);
+      if (i < kNumberLines) {
+        NumberAt(t, i) = ParseAlarmNumber(lines_[i]);
       } else {
-        t.AlarmNotes[line - kNumberLines] = lines_[i].substr(0, kAlarmNoteLength);
+        t.AlarmNotes[i - kNumberLines] = lines_[i].substr(0, kAlarmNoteLength);
       }
     }
     return t;
@@ -132,7 +131,7 @@ AlarmTables ParseAlarms(std::string_view bytes) {
 
 std::string FormatAlarms(const AlarmTables& t) {
   std::string out;
-  for (int i = 0; i < kNumberLines; ++i) out += std::to_string(NumberAt(t, i)) + "\r\n";
+  for (size_t i = 0; i < kNumberLines; ++i) out += std::to_string(NumberAt(t, i)) + "\r\n";
   for (const std::string& note : t.AlarmNotes) {
     std::string line = note.substr(0, kAlarmNoteLength);
     // A line end typed into a note (Ctrl-J) would move every later line of the file.

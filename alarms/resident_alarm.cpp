@@ -64,7 +64,7 @@ void CheckAlarms(ResidentAlarm& alarm, int64_t real_ns) {
   if (!ReadAlarms(tables)) tables = AlarmTables{};
   for (const int k : DueAlarms(tables, alarm.rung, alarm.checked_through, now)) {
     Ring(alarm, tables, k);
-    alarm.rung[k] = DueMinute(tables, k);
+    alarm.rung[static_cast<size_t>(k)] = DueMinute(tables, k);
   }
   // After the clock was set back, the minutes from there on are checked again; the alarms that
   // rang at them do not ring twice.

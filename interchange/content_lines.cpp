@@ -79,11 +79,11 @@ size_t ParseHead(std::string_view text, ContentLine& out) {
 
 }  // namespace
 
-bool ContentLine::Has(std::string_view param, std::string_view value) const {
+bool ContentLine::Has(std::string_view param, std::string_view wanted) const {
   for (const ContentParam& p : params) {
     if (!EqualsNoCase(p.name, param)) continue;
     for (const std::string& v : p.values) {
-      if (EqualsNoCase(v, value)) return true;
+      if (EqualsNoCase(v, wanted)) return true;
     }
   }
   return false;

@@ -28,6 +28,11 @@ inline constexpr size_t kFirstLabelLine = 3;  // label line k (from 1) is text 2
 inline constexpr int kLabelLines = 5;
 using LabelDesign = std::array<std::string, kDesignTexts>;
 
+// The design's text of label line k (from 1 to kLabelLines).
+inline constexpr size_t LabelLineText(int k) {
+  return kFirstLabelLine + static_cast<size_t>(k - 1);
+}
+
 // "0", "0", "0" and five empty lines.
 LabelDesign NewDesign();
 

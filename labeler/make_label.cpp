@@ -56,7 +56,7 @@ void DrawMakeLabelScreen(Labeler& lb) {
   g.OutTextXY(120, 120, "Number of labels to print      :");
   for (size_t i = 0; i < 3; ++i) g.OutTextXY(384, kNumberRows[i], lb.design[i]);
   for (int k = 1; k <= kLabelLines; ++k)
-    g.OutTextXY(112, LabelLineY(k), lb.design[kFirstLabelLine + k - 1]);
+    g.OutTextXY(112, LabelLineY(k), lb.design[LabelLineText(k)]);
 }
 
 void EditDesign(Labeler& lb) {
@@ -67,7 +67,7 @@ void EditDesign(Labeler& lb) {
   }
   for (int k = 1; k <= kLabelLines; ++k) {
     if (!LineUsed(d[kLinesOnLabel], k)) continue;
-    std::string& line = d[kFirstLabelLine + k - 1];
+    std::string& line = d[LabelLineText(k)];
     screenkit::InputField(lb.kit, lb.field, 14, LabelLineY(k), 49, line);
     line = lb.field.FieldText;
   }

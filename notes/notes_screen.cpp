@@ -141,7 +141,7 @@ class NotesScreen {
 void DrawNoteArea(Kit& kit, screenkit::ConstBodyCells body, bool draw_gaps) {
   for (int i = 0; i < kNoteAreaRows; ++i) {
     for (int j = 0; j < kNoteAreaColumns; ++j) {
-      const uint8_t code = body[kNoteAreaColumns * i + j + 1];
+      const uint8_t code = body[static_cast<size_t>(kNoteAreaColumns * i + j + 1)];
       if (code == screenkit::kGapCell && !draw_gaps) continue;
       const char ch = static_cast<char>(code);
       kit.graph.OutTextXY(kNoteAreaX + 9 * j, kNoteAreaY + 12 * i, std::string_view(&ch, 1));

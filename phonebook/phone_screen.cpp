@@ -94,7 +94,8 @@ void DrawPhoneForm(Phonebook& pb) {
   g.SetColor(0);
   const int style = kit.settings.PhonebookStyle;
   if (style != 1 && style != 2) return;  // any other style has no captions
-  for (int k = 0; k < 9; ++k) g.OutTextXY(72, 65 + 13 * k, kCaptions[style - 1][k]);
+  const auto& captions = kCaptions[static_cast<size_t>(style - 1)];
+  for (int k = 0; k < 9; ++k) g.OutTextXY(72, 65 + 13 * k, captions[static_cast<size_t>(k)]);
 }
 
 void ShowPhoneRecord(Phonebook& pb) {

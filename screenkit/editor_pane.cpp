@@ -34,6 +34,12 @@ struct Pane {
   int LineStart(int line) const { return Cell(line, 1); }
 };
 
+// Cell `i` of a body; the callers keep `i` within the body.
+template <class Cells>
+auto& CellAt(Cells body, int i) {
+  return body[static_cast<size_t>(i)];
+}
+
 // The pane of a caller's geometry; none for a geometry that holds no cell.
 std::optional<Pane> MakePane(int c0, int r0, int w, int h) {
   const int line_len = w - 1;
@@ -46,7 +52,7 @@ void PaintCell(Kit& kit, const Pane& pane, ConstBodyCells body, int line, int k)
   const int x = pane.X(k), y = pane.Y(line);
   FillBox(kit, x, y, x + 8, y + 9, kit.colours.FieldTextColour, kit.colours.FieldColour,
           kSolidFill);
-  const uint8_t code = body[pane.Cell(line, k)];
+  const uint8_t code = CellAt(body, pane.Cell(line, k));
   if (code == kGapCell) return;
   const char ch = static_cast<char>(code);
   kit.graph.OutTextXY(x, y, std::string_view(&ch, 1));
@@ -92,7 +98,7 @@ class Editor {
 
  private:
   int L() const { return pane_.line_len; }
-  uint8_t& At(int line, int k) { return body_[pane_.Cell(line, k)]; }
+  uint8_t& At(int line, int k) { return CellAt(body_, pane_.Cell(line, k)); }
   bool HasNextLine() const { return line_ + 1 < pane_.lines; }
 
   void DrawCursor(int colour) {
@@ -120,15 +126,15 @@ class Editor {
   // last text cell is lost.
   void InsertBlankLine(int first) {
     if (first > kLastTextCell) return;
-    for (int i = kLastTextCell; i >= first + L(); --i) body_[i] = body_[i - L()];
-    for (int i = first; i < first + L() && i <= kLastTextCell; ++i) body_[i] = kBlank;
+    for (int i = kLastTextCell; i >= first + L(); --i) CellAt(body_, i) = CellAt(body_, i - L());
+    for (int i = first; i < first + L() && i <= kLastTextCell; ++i) CellAt(body_, i) = kBlank;
   }
   // The L cells from text cell `first` go; what follows moves L cells back and the freed
   // cells at the end of the text become blanks.
   void DeleteLine(int first) {
-    for (int i = first; i + L() <= kLastTextCell; ++i) body_[i] = body_[i + L()];
+    for (int i = first; i + L() <= kLastTextCell; ++i) CellAt(body_, i) = CellAt(body_, i + L());
     for (int i = std::max(first, kLastTextCell - L() + 1); i <= kLastTextCell; ++i) {
-      body_[i] = kBlank;
+      CellAt(body_, i) = kBlank;
     }
   }
   // The cells right of column k move one to the left; the last cell takes back the most
@@ -324,7 +330,7 @@ void PrintPane(Kit& kit, ConstBodyCells body, int c0, int r0, int w, int h) {
   for (int line = 0; line < pane->lines; ++line) {
     std::string text(10, ' ');
     for (int k = 1; k <= pane->line_len; ++k) {
-      text += static_cast<char>(body[pane->Cell(line, k)]);
+      text += static_cast<char>(CellAt(body, pane->Cell(line, k)));
     }
     PrinterWriteLn(kit, text);
   }

@@ -262,23 +262,25 @@ Image Graph::GetImage(int x1, int y1, int x2, int y2) const {
   if (!ClipToScreen(x1, y1, x2, y2)) return image;
   image.width = x2 - x1 + 1;
   image.height = y2 - y1 + 1;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
   for (int y = y1; y <= y2; ++y) {
-    std::memcpy(&image.pixels[static_cast<size_t>(y - y1) * image.width], fb_.Row(y) + x1,
-                static_cast<size_t>(image.width));
+    std::memcpy(&image.pixels[static_cast<size_t>(y - y1) * static_cast<size_t>(image.width)],
+                fb_.Row(y) + x1, static_cast<size_t>(image.width));
   }
   return image;
 }
 
 void Graph::PutImage(int x, int y, const Image& image) {
-  if (image.pixels.size() < static_cast<size_t>(image.width) * image.height) return;
+  if (image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return;
   const int from_col = std::max(0, -x);
   const int to_col = std::min(image.width, kW - x);  // exclusive
   if (from_col >= to_col) return;
   bool drawn = false;
   for (int r = std::max(0, -y); r < image.height && y + r < kH; ++r) {
     std::memcpy(fb_.Row(y + r) + x + from_col,
-                &image.pixels[static_cast<size_t>(r) * image.width + from_col],
+                &image.pixels[static_cast<size_t>(r) * static_cast<size_t>(image.width) +
+                              static_cast<size_t>(from_col)],
                 static_cast<size_t>(to_col - from_col));
     drawn = true;
   }

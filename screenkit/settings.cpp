@@ -44,7 +44,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     if (c == '\x1a') break;
     if (c == '\r' || c == '\n') {
       lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? size_t{2} : size_t{1};
       start = i;
       continue;
     }
