@@ -74,7 +74,7 @@ void Draw(Kit& kit, const Pane& pane, const PaneDraw& d, ConstBodyCells body) {
   }
 }
 
-// Edits `body` until Esc, which is written after every event that changes it.
+// Edits `body` until Esc; the text goes back into `body` after every event.
 void RunEditor(Kit& kit, BodyCells body, const Pane& pane) {
   EditorState state;
   std::copy(body.begin(), body.end(), state.body.begin());
