@@ -63,7 +63,7 @@ bool OpenNotes(NoteFiles& f, const char* name) {
 constexpr int32_t kHoleStep = 64;
 
 template <typename Read, typename Hole>
-void ForEachRecord(notes::RecordFile& file, int32_t count, Read read, Hole hole) {
+void ForEachRecord(platform::RecordFile& file, int32_t count, Read read, Hole hole) {
   int32_t n = 0;
   while (n < count) {
     const int32_t data = std::min(file.NextDataRecord(n), count);
