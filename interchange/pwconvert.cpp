@@ -1,7 +1,6 @@
 #include "interchange/pwconvert.h"
 
 #include <getopt.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
+#include "platform/folders.h"
 
 namespace pw::interchange {
 namespace {
@@ -200,9 +200,9 @@ std::string Anchored(const std::string& path, const std::string& cwd) {
 }
 
 void EnterDataDirectory(Pwconvert& p) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
   for (std::string* path :
        {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
     *path = Anchored(*path, cwd);
@@ -215,16 +215,16 @@ void EnterDataDirectory(Pwconvert& p) {
       if (!folder->empty()) MakeFolders(*folder);
     }
   }
-  if (chdir(p.dir.c_str()) != 0) {
+  if (!platform::EnterFolder(p.dir)) {
     if (errno == ENOENT) throw DataError{"there is no data folder " + p.dir + "; nothing was done"};
     throw DataError{p.dir + ": " + std::strerror(errno)};
   }
 }
 
 void Import(Pwconvert& p, const platform::Configuration& config, std::ostream& out) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
   EnterDataDirectory(p);
   // An import writes the folder: not while another program of the suite has it open.
   if (!p.dry_run) {

@@ -45,6 +45,9 @@ enum class Access { kRead, kWrite, kReadWrite };
 FileDescriptor OpenRegularFile(const std::string& path, Access access);
 FileDescriptor OpenDataFile(const std::string& path, Access access);
 
+// Opens a FIFO or a device to write into as it stands, through the file layer's writing seam.
+FileDescriptor OpenStreamForWriting(const std::string& path);
+
 // Reads up to `out.size()` bytes from the file position, once more when a signal cuts the
 // read short; the number read (0 at the end), or nullopt with errno set.
 std::optional<size_t> ReadSome(const FileDescriptor& fd, std::span<uint8_t> out);

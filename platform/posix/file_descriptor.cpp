@@ -40,6 +40,10 @@ FileDescriptor OpenDataFile(const std::string& path, Access access) {
   return FileDescriptor(OpenDataFile(path, FlagsOf(access)));
 }
 
+FileDescriptor OpenStreamForWriting(const std::string& path) {
+  return FileDescriptor(OpenForWriting(path, O_WRONLY | O_NOCTTY | O_CLOEXEC));
+}
+
 std::optional<size_t> ReadSome(const FileDescriptor& fd, std::span<uint8_t> out) {
   for (;;) {
     const ssize_t n = read(fd.get(), out.data(), out.size());
