@@ -11,8 +11,7 @@ set -euo pipefail
 cd "$1"
 
 # Files that still read the environment themselves, until the configuration reads it for them.
-allowed_env=(
-)
+allowed_env=()
 
 # The folders of the programs: every top-level folder with a CMakeLists.txt but these.
 folders=()
@@ -28,21 +27,23 @@ headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<((unistd|fcntl|dirent|pol
 environment='(^|[^[:alnum:]_])(getenv|secure_getenv|setenv|putenv|unsetenv|clearenv|environ)([^[:alnum:]_]|$)'
 
 failed=0
+report() {  # FILE WHAT, with the offending lines on standard input
+  local line
+  while IFS= read -r line; do
+    echo "$1:$line  <- $2"
+    failed=1
+  done
+}
 while IFS= read -r -d '' file; do
-  if grep -nE "$headers" "$file" >/tmp/boundary_hits.$$; then
-    sed "s|^|$file:|; s|\$|  <- a system header outside platform/|" /tmp/boundary_hits.$$
-    failed=1
-  fi
-  skip=0
-  for allowed in "${allowed_env[@]}"; do [[ "$file" == "$allowed" ]] && skip=1; done
+  report "$file" "a system header outside platform/" < <(grep -nE "$headers" "$file" || true)
+  allowed=0
+  for name in "${allowed_env[@]}"; do [[ "$file" == "$name" ]] && allowed=1; done
   # Lines that are comments only are passed over.
-  if [[ $skip == 0 ]] && grep -nE "$environment" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' \
-      >/tmp/boundary_hits.$$; then
-    sed "s|^|$file:|; s|\$|  <- the environment read outside platform/|" /tmp/boundary_hits.$$
-    failed=1
+  if [[ $allowed == 0 ]]; then
+    report "$file" "the environment read outside platform/" \
+      < <(grep -nE "$environment" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' || true)
   fi
 done < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
-rm -f /tmp/boundary_hits.$$
 
 # The check itself must see something: a folder list that came out empty would pass anything.
 if [[ ${#folders[@]} -lt 5 ]]; then
