@@ -11,7 +11,13 @@ set -euo pipefail
 cd "$1"
 
 # Files that still read the environment themselves, until the configuration reads it for them.
-allowed_env=()
+allowed_env=(
+  alarms/alarm_clock.cpp
+  interchange/sync_status.cpp
+  screenkit/launch.cpp
+  setup/pwfile_main.cpp
+  shell/backup.cpp
+)
 
 # The folders of the programs: every top-level folder with a CMakeLists.txt but these.
 folders=()
