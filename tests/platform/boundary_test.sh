@@ -32,24 +32,20 @@ done
 headers='^[[:space:]]*#[[:space:]]*include[[:space:]]*<((unistd|fcntl|dirent|poll|termios|signal|pwd|grp|dlfcn|strings|getopt|spawn|pthread|sched|syslog|netdb|semaphore|libgen|glob|fnmatch|wordexp|utmp|pty|crypt|error|err|ftw|fts|mntent|paths|sysexits|execinfo)\.h|(sys|linux|asm|asm-generic|arpa|netinet|net|SDL2?|systemd|dbus|cups)/[^>]*|SDL[^>]*)>'
 environment='(^|[^[:alnum:]_])(getenv|secure_getenv|setenv|putenv|unsetenv|clearenv|environ)([^[:alnum:]_]|$)'
 
+mapfile -d '' files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+
 failed=0
-report() {  # FILE WHAT, with the offending lines on standard input
-  local line
-  while IFS= read -r line; do
-    echo "$1:$line  <- $2"
-    failed=1
-  done
-}
-while IFS= read -r -d '' file; do
-  report "$file" "a system header outside platform/" < <(grep -nE "$headers" "$file" || true)
-  allowed=0
-  for name in "${allowed_env[@]}"; do [[ "$file" == "$name" ]] && allowed=1; done
-  # Lines that are comments only are passed over.
-  if [[ $allowed == 0 ]]; then
-    report "$file" "the environment read outside platform/" \
-      < <(grep -nE "$environment" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' || true)
-  fi
-done < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+while IFS= read -r hit; do
+  echo "$hit  <- a system header outside platform/"
+  failed=1
+done < <(grep -nHE "$headers" "${files[@]}" || true)
+# Lines that are comments only are passed over.
+while IFS= read -r hit; do
+  file="${hit%%:*}"
+  for name in "${allowed_env[@]}"; do [[ "$file" == "$name" ]] && continue 2; done
+  echo "$hit  <- the environment read outside platform/"
+  failed=1
+done < <(grep -nHE "$environment" "${files[@]}" | grep -vE '^[^:]+:[0-9]+:[[:space:]]*//' || true)
 
 # The check itself must see something: a folder list that came out empty would pass anything.
 if [[ ${#folders[@]} -lt 5 ]]; then
