@@ -25,6 +25,7 @@ namespace pw::platform {
 namespace {
 
 using testing::Sleeper;
+using testing::ReadFile;
 using testing::TempDir;
 
 const std::vector<Hook> kAlarmHooks = {{8, "TICKCLOCK"}, {100, "INFOCLOCK"}};
