@@ -10,14 +10,8 @@ set -euo pipefail
 
 cd "$1"
 
-# Files that still read the environment themselves, until the configuration reads it for them.
-allowed_env=(
-  alarms/alarm_clock.cpp
-  interchange/sync_status.cpp
-  screenkit/launch.cpp
-  setup/pwfile_main.cpp
-  shell/backup.cpp
-)
+# Files that may still read the environment themselves (none: the configuration reads it).
+allowed_env=()
 
 # The folders of the programs: every top-level folder with a CMakeLists.txt but these.
 folders=()
