@@ -1,14 +1,12 @@
 #include "alarms/alarm_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 
@@ -96,10 +94,10 @@ class LineReader {
   bool after_cr_ = false;
 };
 
-// Opens alarm.dat for reading; -1 with errno set when it cannot be, and EACCES for a folder,
-// FIFO or device of that name.
-int OpenAlarmFile() {
-  return platform::OpenDataFile(platform::FindFile(kAlarmFileName), O_RDONLY);
+// Opens alarm.dat for reading; not open with errno set when it cannot be, and EACCES for a
+// folder, FIFO or device of that name.
+platform::FileDescriptor OpenAlarmFile() {
+  return platform::OpenDataFile(platform::FindFile(kAlarmFileName), platform::Access::kRead);
 }
 
 }  // namespace
@@ -150,13 +148,12 @@ namespace {
 // only their start is kept; a file whose lines do not end within the bound of data read
 // cannot be read whole.
 int ReadAlarmFile(AlarmTables& tables) {
-  const int fd = OpenAlarmFile();
-  if (fd < 0) return platform::DosErrorFromErrno(errno);
+  const platform::FileDescriptor fd = OpenAlarmFile();
+  if (!fd.IsOpen()) return platform::DosErrorFromErrno(errno);
   LineReader reader;
   const platform::ReadThrough read = platform::ReadPassingOver(
-      fd, [&reader](std::string_view block) { return reader.Feed(block); });
+      fd.get(), [&reader](std::string_view block) { return reader.Feed(block); });
   const int err = errno;
-  close(fd);
   if (read == platform::ReadThrough::kFailed) return platform::DosErrorFromErrno(err);
   if (read == platform::ReadThrough::kTooLong) return platform::kDiskReadError;
   tables = reader.Tables();
@@ -170,11 +167,7 @@ bool ReadAlarms(AlarmTables& tables) {
 }
 
 void EnsureAlarmFile(AlarmTables& tables) {
-  const int fd = OpenAlarmFile();
-  if (fd >= 0) {
-    close(fd);
-    return;
-  }
+  if (OpenAlarmFile().IsOpen()) return;
   // Only a missing file is made anew: one that is there but cannot be read is the user's, and
   // stops the program rather than being replaced by empty alarms.
   if (errno != ENOENT) platform::ThrowRuntimeError(errno);

@@ -1,19 +1,18 @@
 #include "interchange/content_lines.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "interchange/text.h"
 #include "platform/cp437.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return platform::EqualNoCase(a, b);
 }
 
 std::string Upper(std::string_view text) {

@@ -1,8 +1,5 @@
 #include "interchange/pwconvert.h"
 
-#include <getopt.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -18,9 +15,11 @@
 #include "interchange/output.h"
 #include "interchange/sync.h"
 #include "interchange/sync_merge.h"
+#include "platform/command_options.h"
 #include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
+#include "platform/folders.h"
 
 namespace pw::interchange {
 namespace {
@@ -93,46 +92,38 @@ struct Pwconvert {
 };
 
 Pwconvert Parse(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"dir", required_argument, nullptr, 'd'},
-      {"ics", required_argument, nullptr, kIcs},
-      {"ics-vdir", required_argument, nullptr, kIcsVdir},
-      {"vcf", required_argument, nullptr, kVcf},
-      {"vcf-vdir", required_argument, nullptr, kVcfVdir},
-      {"csv", required_argument, nullptr, kCsv},
-      {"dry-run", no_argument, nullptr, 'n'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+  static constexpr platform::LongOption kOptions[] = {
+      {"dir", true, 'd'},      {"ics", true, kIcs},          {"ics-vdir", true, kIcsVdir},
+      {"vcf", true, kVcf},     {"vcf-vdir", true, kVcfVdir}, {"csv", true, kCsv},
+      {"dry-run", false, 'n'}, {"help", false, 'h'},         {"version", false, 'V'},
   };
   Pwconvert p;
-  optind = 0;
-  opterr = 0;
+  platform::OptionReader options(argc, argv, ":d:nhV", kOptions);
   int option;
   bool exported = false;
-  while ((option = getopt_long(argc, argv, ":d:nhV", kOptions, nullptr)) != -1) {
+  while ((option = options.Next()) != -1) {
     switch (option) {
       case 'd':
-        p.dir = optarg;
+        p.dir = options.argument();
         break;
       case kIcs:
-        p.targets.ics = optarg;
+        p.targets.ics = options.argument();
         exported = true;
         break;
       case kIcsVdir:
-        p.targets.ics_vdir = optarg;
+        p.targets.ics_vdir = options.argument();
         exported = true;
         break;
       case kVcf:
-        p.targets.vcf = optarg;
+        p.targets.vcf = options.argument();
         exported = true;
         break;
       case kVcfVdir:
-        p.targets.vcf_vdir = optarg;
+        p.targets.vcf_vdir = options.argument();
         exported = true;
         break;
       case kCsv:
-        p.targets.csv = optarg;
+        p.targets.csv = options.argument();
         exported = true;
         break;
       case 'n':
@@ -145,15 +136,16 @@ Pwconvert Parse(int argc, char** argv) {
         p.version = true;
         break;
       case ':':
-        throw Usage{std::string("option '") + argv[optind - 1] + "' needs an argument"};
+        throw Usage{std::string("option '") + argv[options.index() - 1] + "' needs an argument"};
       default:
-        throw Usage{std::string("unknown option '") + argv[optind - 1] + "'"};
+        throw Usage{std::string("unknown option '") + argv[options.index() - 1] + "'"};
     }
   }
   if (p.help || p.version) return p;
-  if (optind >= argc) throw Usage{"no command: say export, import, sync or merge"};
-  p.command = argv[optind++];
-  for (int i = optind; i < argc; ++i) p.inputs.emplace_back(argv[i]);
+  int next = options.index();
+  if (next >= argc) throw Usage{"no command: say export, import, sync or merge"};
+  p.command = argv[next++];
+  for (int i = next; i < argc; ++i) p.inputs.emplace_back(argv[i]);
   if (p.dir.empty()) throw Usage{"--dir needs a directory"};
   if (p.command == "export") {
     if (!p.inputs.empty()) throw Usage{"export takes no file arguments: '" + p.inputs[0] + "'"};
@@ -200,9 +192,9 @@ std::string Anchored(const std::string& path, const std::string& cwd) {
 }
 
 void EnterDataDirectory(Pwconvert& p) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
   for (std::string* path :
        {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
     *path = Anchored(*path, cwd);
@@ -215,16 +207,16 @@ void EnterDataDirectory(Pwconvert& p) {
       if (!folder->empty()) MakeFolders(*folder);
     }
   }
-  if (chdir(p.dir.c_str()) != 0) {
+  if (!platform::EnterFolder(p.dir)) {
     if (errno == ENOENT) throw DataError{"there is no data folder " + p.dir + "; nothing was done"};
     throw DataError{p.dir + ": " + std::strerror(errno)};
   }
 }
 
 void Import(Pwconvert& p, const platform::Configuration& config, std::ostream& out) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
   EnterDataDirectory(p);
   // An import writes the folder: not while another program of the suite has it open.
   if (!p.dry_run) {

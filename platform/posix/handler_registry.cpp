@@ -23,7 +23,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/posix/process_identity.h"
 
 namespace pw::platform {
@@ -340,6 +342,15 @@ class Session {
       busy_ = true;
       close(fd_);
       fd_ = -1;
+      return;
+    }
+    // A table a crash left unfinished is of no use to anyone; its holder is gone.
+    std::vector<FolderEntry> entries;
+    if (change && ListFolder(folder_, entries)) {
+      for (const FolderEntry& e : entries) {
+        if (IsUnfinishedNewFile(e.name) && e.kind == FileKind::kRegular)
+          unlinkat(fd_, e.name.c_str(), 0);
+      }
     }
   }
   Session(const Session&) = delete;
@@ -363,23 +374,16 @@ class Session {
 
   bool Write(const Table& t) const {
     const std::string text = FormatTable(t);
-    const int fd =
-        openat(fd_, "table.new", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    const bool written = done == text.size() && close(fd) == 0;
-    if (!written) {
-      if (done != text.size()) close(fd);
-      unlinkat(fd_, "table.new", 0);
+    // Made whole beside the table and renamed over it through the file layer, so that a
+    // crash leaves the old table or the new one.
+    try {
+      NewFile table(folder_ + "/table", NewFile::AtLink::kReplace, 0600);
+      table.Write(text);
+      table.Replace();
+      return true;
+    } catch (const RuntimeError&) {
       return false;
     }
-    return renameat(fd_, "table.new", fd_, "table") == 0;
   }
 
  private:

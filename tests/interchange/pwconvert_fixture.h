@@ -18,8 +18,8 @@
 #include "alarms/alarm_file.h"
 #include "interchange/text.h"
 #include "notes/note_files.h"
-#include "notes/record_file.h"
 #include "phonebook/phone_record.h"
+#include "platform/record_file.h"
 #include "tests/support/headless_kit.h"
 
 extern char** environ;
@@ -107,7 +107,7 @@ class SuiteFolder {
     for (size_t i = 0; i < texts.size(); ++i) card.SetText(static_cast<int>(i), texts[i]);
     std::array<uint8_t, phonebook::PhoneRecord::kSize> bytes;
     card.ToBytes(bytes);
-    notes::RecordFile f(phonebook::PhoneRecord::kSize);
+    platform::RecordFile f(phonebook::PhoneRecord::kSize);
     f.Open(File("HBPHONE.dat"));
     f.Write(n, bytes);
     f.Close();
@@ -151,7 +151,7 @@ class SuiteFolder {
   // The texts of every card that is not blank, joined by "|".
   std::multiset<std::string> Cards() const {
     std::multiset<std::string> cards;
-    notes::RecordFile f(phonebook::PhoneRecord::kSize);
+    platform::RecordFile f(phonebook::PhoneRecord::kSize);
     f.Open(File("HBPHONE.dat"));
     const int32_t count = f.Count().value_or(0);
     for (int32_t n = 0; n < count; ++n) {

@@ -281,7 +281,7 @@ TEST(SyncRecipeTest, DiscoverMakesTheCollectionsAndVdirsyncerCarriesItemsBothWay
 // The suite's records found and changed as its programs do.
 std::vector<Lines> CardTexts(const SuiteFolder& suite) {
   std::vector<Lines> cards;
-  notes::RecordFile f(phonebook::PhoneRecord::kSize);
+  platform::RecordFile f(phonebook::PhoneRecord::kSize);
   f.Open(suite.File("HBPHONE.dat"));
   const int32_t count = f.Count().value_or(0);
   for (int32_t n = 0; n < count; ++n) {
