@@ -1,8 +1,5 @@
 #include "interchange/pwconvert.h"
 
-#include <getopt.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -20,9 +17,11 @@
 #include "interchange/output.h"
 #include "interchange/sync.h"
 #include "interchange/sync_merge.h"
+#include "platform/command_options.h"
 #include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
+#include "platform/folders.h"
 #include "platform/posix/real_clock.h"
 #include "platform/program_help.h"
 
@@ -124,8 +123,8 @@ std::optional<int> ParseDays(std::string_view text) {
 
 // Today, as the suite's programs take it: the local clock moved by the day offset they hand
 // down.
-Date Today() {
-  platform::RealClock clock(platform::Configuration::Read().day_offset.value_or(0));
+Date Today(const platform::Configuration& config) {
+  platform::RealClock clock(config.day_offset.value_or(0));
   const platform::DateTime now = clock.Now();
   return {now.year, now.month, now.day};
 }
@@ -144,60 +143,53 @@ struct Pwconvert {
 };
 
 Pwconvert Parse(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"dir", required_argument, nullptr, 'd'},
-      {"ics", required_argument, nullptr, kIcs},
-      {"ics-vdir", required_argument, nullptr, kIcsVdir},
-      {"vcf", required_argument, nullptr, kVcf},
-      {"vcf-vdir", required_argument, nullptr, kVcfVdir},
-      {"csv", required_argument, nullptr, kCsv},
-      {"from", required_argument, nullptr, kFrom},
-      {"days", required_argument, nullptr, kDays},
-      {"dry-run", no_argument, nullptr, 'n'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+  static constexpr platform::LongOption kOptions[] = {
+      {"dir", true, 'd'},    {"ics", true, kIcs},          {"ics-vdir", true, kIcsVdir},
+      {"vcf", true, kVcf},   {"vcf-vdir", true, kVcfVdir}, {"csv", true, kCsv},
+      {"from", true, kFrom}, {"days", true, kDays},        {"dry-run", false, 'n'},
+      {"help", false, 'h'},  {"version", false, 'V'},
   };
   Pwconvert p;
-  optind = 0;
-  opterr = 0;
+  platform::OptionReader options(argc, argv, ":d:nhV", kOptions);
   int option;
   bool exported = false;
-  while ((option = getopt_long(argc, argv, ":d:nhV", kOptions, nullptr)) != -1) {
+  while ((option = options.Next()) != -1) {
     switch (option) {
       case 'd':
-        p.dir = optarg;
+        p.dir = options.argument();
         p.dir_given = true;
         break;
       case kFrom:
-        p.from = ParseDay(optarg);
-        if (!p.from) throw Usage{std::string("--from needs a day as YYYY-MM-DD: '") + optarg + "'"};
+        p.from = ParseDay(options.argument());
+        if (!p.from)
+          throw Usage{std::string("--from needs a day as YYYY-MM-DD: '") + options.argument() +
+                      "'"};
         break;
       case kDays:
-        p.days = ParseDays(optarg);
+        p.days = ParseDays(options.argument());
         if (!p.days) {
           throw Usage{std::string("--days needs a number of days from 1 to ") +
-                      std::to_string(kMaxAgendaDays) + ": '" + optarg + "'"};
+                      std::to_string(kMaxAgendaDays) + ": '" + options.argument() + "'"};
         }
         break;
       case kIcs:
-        p.targets.ics = optarg;
+        p.targets.ics = options.argument();
         exported = true;
         break;
       case kIcsVdir:
-        p.targets.ics_vdir = optarg;
+        p.targets.ics_vdir = options.argument();
         exported = true;
         break;
       case kVcf:
-        p.targets.vcf = optarg;
+        p.targets.vcf = options.argument();
         exported = true;
         break;
       case kVcfVdir:
-        p.targets.vcf_vdir = optarg;
+        p.targets.vcf_vdir = options.argument();
         exported = true;
         break;
       case kCsv:
-        p.targets.csv = optarg;
+        p.targets.csv = options.argument();
         exported = true;
         break;
       case 'n':
@@ -210,15 +202,16 @@ Pwconvert Parse(int argc, char** argv) {
         p.version = true;
         break;
       case ':':
-        throw Usage{std::string("option '") + argv[optind - 1] + "' needs an argument"};
+        throw Usage{std::string("option '") + argv[options.index() - 1] + "' needs an argument"};
       default:
-        throw Usage{std::string("unknown option '") + argv[optind - 1] + "'"};
+        throw Usage{std::string("unknown option '") + argv[options.index() - 1] + "'"};
     }
   }
   if (p.help || p.version) return p;
-  if (optind >= argc) throw Usage{"no command: say export, import, sync, agenda or merge"};
-  p.command = argv[optind++];
-  for (int i = optind; i < argc; ++i) p.inputs.emplace_back(argv[i]);
+  int next = options.index();
+  if (next >= argc) throw Usage{"no command: say export, import, sync, agenda or merge"};
+  p.command = argv[next++];
+  for (int i = next; i < argc; ++i) p.inputs.emplace_back(argv[i]);
   if (p.dir_given && p.dir.empty()) throw Usage{"--dir needs a directory"};
   if ((p.from || p.days) && p.command != "agenda") throw Usage{"--from and --days are for agenda"};
   if (p.command == "export") {
@@ -268,15 +261,15 @@ std::string Anchored(const std::string& path, const std::string& cwd) {
   return cwd + "/" + path;
 }
 
-void EnterDataDirectory(Pwconvert& p) {
+void EnterDataDirectory(Pwconvert& p, const platform::Configuration& config) {
   if (!p.dir_given) {
-    p.dir = platform::Configuration::Read().data_folder;
+    p.dir = config.data_folder;
     if (p.dir.empty())
       throw DataError{"there is no home folder for the data folder; say --dir DIR"};
   }
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
   for (std::string* path :
        {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
     *path = Anchored(*path, cwd);
@@ -289,17 +282,17 @@ void EnterDataDirectory(Pwconvert& p) {
       if (!folder->empty()) MakeFolders(*folder);
     }
   }
-  if (chdir(p.dir.c_str()) != 0) {
+  if (!platform::EnterFolder(p.dir)) {
     if (errno == ENOENT) throw DataError{"there is no data folder " + p.dir + "; nothing was done"};
     throw DataError{p.dir + ": " + std::strerror(errno)};
   }
 }
 
 void Import(Pwconvert& p, const platform::Configuration& config, std::ostream& out) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
-  EnterDataDirectory(p);
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
+  EnterDataDirectory(p, config);
   // An import writes the folder: not while another program of the suite has it open.
   if (!p.dry_run) {
     if (const std::string refusal = platform::TakeDataFolder(config); !refusal.empty())
@@ -337,11 +330,11 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
   }
   try {
     if (p.command == "export") {
-      EnterDataDirectory(p);
+      EnterDataDirectory(p, config);
       Export(p.targets, std::time(nullptr), err);
     } else if (p.command == "agenda") {
-      EnterDataDirectory(p);
-      const Date from = p.from ? *p.from : Today();
+      EnterDataDirectory(p, config);
+      const Date from = p.from ? *p.from : Today(config);
       const int days = p.days.value_or(1);
       const DataDir dir = ReadDataDir(
           {.notes = true,
@@ -352,7 +345,7 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     } else if (p.command == "merge") {
       MergeFiles(p.inputs[0], p.inputs[1]);
     } else if (p.command == "sync") {
-      EnterDataDirectory(p);
+      EnterDataDirectory(p, config);
       const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, config, out, err);
       out.flush();
       return code;

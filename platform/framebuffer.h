@@ -15,9 +15,9 @@ class Framebuffer {
 
   Framebuffer() { pixels_.fill(0); }
 
-  uint8_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
+  uint8_t At(int x, int y) const { return pixels_[Index(x, y)]; }
   void Set(int x, int y, uint8_t colour) {
-    pixels_[static_cast<std::size_t>(y) * kWidth + x] = colour;
+    pixels_[Index(x, y)] = colour;
     ++generation_;
   }
   // Row access for bulk fills; callers that write through it must call Touch().
@@ -36,6 +36,10 @@ class Framebuffer {
   uint64_t Generation() const { return generation_; }
 
  private:
+  static std::size_t Index(int x, int y) {
+    return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+  }
+
   std::array<uint8_t, kWidth * kHeight> pixels_;
   uint8_t palette2_ = 2;
   uint64_t generation_ = 1;

@@ -161,7 +161,8 @@ Script::Script(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
   const off_t here = lseek(fd_, 0, SEEK_CUR);
   char buf[4096];
   for (off_t pos = 0; pos < here;) {
-    const ssize_t n = pread(fd_, buf, std::min<off_t>(sizeof buf, here - pos), pos);
+    const ssize_t n =
+        pread(fd_, buf, static_cast<size_t>(std::min<off_t>(sizeof buf, here - pos)), pos);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) line_no_ += buf[i] == '\n';
     pos += n;

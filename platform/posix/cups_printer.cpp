@@ -35,7 +35,7 @@ bool TakesJobs(const cups_dest_t& dest) {
   return state == nullptr || std::atoi(state) != kPrinterStopped;
 }
 
-class CupsPrinter : public Printer {
+class CupsPrinter : public StreamingPrinter {
  public:
   bool Ready() override {
     // While a job is being sent its connection is busy, and the printer has taken the job.
@@ -46,15 +46,19 @@ class CupsPrinter : public Printer {
     return true;
   }
 
-  void Write(std::string_view text) override {
-    if (!why_.empty()) return;
-    stream_.Add(text);
-    if (stream_.PieceReady()) Send(stream_.Take(false));
+ private:
+  // The job is made with its first piece, and each piece goes to it as one part of the one
+  // document. Why a piece failed is reported when the job ends.
+  bool Send(const std::string& text) override {
+    if (job_ == 0 && !StartJob()) return false;
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
+      why_ = Reason();
+      return false;
+    }
+    return true;
   }
 
-  void Flush() override {
-    if (why_.empty() && !stream_.Empty()) Send(stream_.Take(true));
-    stream_.Clear();
+  void EndJob(bool /*failed: why_ says why*/) override {
     std::string why = std::move(why_);
     why_.clear();
     if (job_ != 0) {
@@ -66,23 +70,9 @@ class CupsPrinter : public Printer {
     if (!why.empty()) Fail(why);
   }
 
- private:
   static std::string Reason() {
     const char* why = cupsLastErrorString();
     return why != nullptr && *why != '\0' ? why : "the job was not taken";
-  }
-
-  // The job is made with its first piece, and each piece goes to it as one part of the one
-  // document. A failure drops the rest of the job and is reported at Flush.
-  void Send(const std::string& text) {
-    if (job_ == 0 && !StartJob()) {
-      stream_.Clear();
-      return;
-    }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) != HTTP_STATUS_CONTINUE) {
-      why_ = Reason();
-      stream_.Clear();
-    }
   }
 
   bool StartJob() {
@@ -116,9 +106,8 @@ class CupsPrinter : public Printer {
   }
 
   std::string queue_;  // the destination the last check found ready
-  PrinterStream stream_;
-  int job_ = 0;      // the job being sent, 0 when none
-  std::string why_;  // why the job being written failed, empty while it goes well
+  int job_ = 0;        // the job being sent, 0 when none
+  std::string why_;    // why the job being written failed, empty while it goes well
 };
 
 }  // namespace

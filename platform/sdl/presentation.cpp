@@ -160,7 +160,8 @@ void SharpScaler::Draw(const Framebuffer& fb, void* out, int pitch) const {
   int upper_y = -1, lower_y = -1;
   for (size_t y = 0; y < ys_.size(); ++y) {
     const Tap& t = ys_[y];
-    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + y * pitch);
+    auto* dst =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + y * static_cast<size_t>(pitch));
     if (t.first != upper_y) {
       if (t.first == lower_y) {
         std::swap(upper, lower);

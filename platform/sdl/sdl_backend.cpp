@@ -229,7 +229,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   void Tone(int hz, int duration_ms) override {
     if (duration_ms <= 0) return;
     if (hz > 0 && OpenAudio()) {
-      std::vector<int16_t> samples(static_cast<size_t>(kAudioRate) * duration_ms / 1000);
+      std::vector<int16_t> samples(static_cast<size_t>(kAudioRate) *
+                                   static_cast<size_t>(duration_ms) / 1000);
       // A square wave: the level flips every half period, kept exact over the whole tone by
       // counting half periods in units of 1 / (2 * hz) of a sample.
       const int64_t step = 2 * static_cast<int64_t>(std::min(hz, kAudioRate / 2));

@@ -140,16 +140,7 @@ TEST_F(PwconvertTest, EventsTakeFreeRecordsAndJoinTheDaysNoteWhenItHasRoom) {
   EXPECT_EQ(notes.at("7/7/26").size(), 30u);
   EXPECT_EQ(notes.at("7/8/26"), full);
   // The day note editor's order: the last free record first, then the file grows.
-  notes::NoteFiles f;
-  f.OpenNoteFile(d.File("HAPPOINT.dat"));
-  std::vector<std::string> headings;
-  f.CountNoteRecords();
-  for (int32_t n = 0; n < f.NoteRecordCount; ++n) {
-    f.ReadNoteRecord(n);
-    headings.emplace_back(f.NoteBuffer.Heading.Text());
-  }
-  f.CloseNoteFile();
-  EXPECT_EQ(headings, (Lines{"7/4/26", "7/5/26", "7/8/26", "7/6/26", "7/7/26"}));
+  EXPECT_EQ(d.NoteKeys(), (Lines{"7/4/26", "7/5/26", "7/8/26", "7/6/26", "7/7/26"}));
   // Whole records: the record of the full day is as it was.
   EXPECT_EQ(ReadFile(d.File("HAPPOINT.dat")).substr(2 * 1582, 1582),
             before_full.substr(2 * 1582, 1582));
