@@ -95,7 +95,7 @@ struct Usage {
 // A day written YYYY-MM-DD.
 std::optional<Date> ParseDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  for (const size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+  for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   }
   const auto number = [&](size_t at, size_t length) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "alarms/alarm_file.h"
+#include "platform/configuration.h"
 #include "platform/folder_lock.h"
 #include "tests/interchange/pwconvert_fixture.h"
 
@@ -83,7 +84,7 @@ TEST_F(AgendaTest, ItReadsWhileTheSuiteHoldsTheFolderAndWritesNothing) {
   const auto before = suite_.Files();
   const fs::path here = fs::current_path();
   fs::current_path(suite_.path());
-  ASSERT_EQ(platform::TakeDataFolder(), "");
+  ASSERT_EQ(platform::TakeDataFolder(platform::Configuration::Read()), "");
   fs::current_path(here);
   const Ran ran = Agenda({"--from", "2027-01-02"});
   EXPECT_EQ(ran.code, 0) << ran.err;
