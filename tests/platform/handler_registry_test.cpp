@@ -24,8 +24,8 @@
 namespace pw::platform {
 namespace {
 
-using testing::Sleeper;
 using testing::ReadFile;
+using testing::Sleeper;
 using testing::TempDir;
 
 const std::vector<Hook> kAlarmHooks = {{8, "TICKCLOCK"}, {100, "INFOCLOCK"}};
