@@ -1,5 +1,6 @@
 // alarm: the resident alarm that alarmctl starts as "alarm.exe".
 #include "alarms/resident_alarm.h"
+#include "platform/configuration.h"
 #include "platform/program_help.h"
 
 namespace {
@@ -17,7 +18,5 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   if (const auto answer = pw::platform::AnswerHelpOrVersion(argc, argv, "alarm", kUsage))
     return *answer;
-#include "platform/configuration.h"
-
   return pw::alarms::StartResidentAlarm(pw::platform::Configuration::Read());
 }
