@@ -4,9 +4,6 @@
 // khal as the vdir it is. Every program is started once an iteration, as a login shell
 // starts it; a tool that is not installed is skipped.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <chrono>
@@ -15,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/spawn_loop.h"
 #include "interchange/text.h"
 #include "notes/note_record.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,24 +29,10 @@ const std::string& Folder() {
   return folder;
 }
 
-// Runs the command with its output thrown away; its exit code, or -1.
+// Runs the command with no input and its output thrown away; its exit code, or -1.
 int Run(std::vector<std::string> args, const std::string& cwd = "/") {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return pw::bench::RunOnce(std::move(args),
+                            {.dir = cwd, .quiet = true, .quiet_errors = true, .no_input = true});
 }
 
 bool Installed(const std::string& tool) {

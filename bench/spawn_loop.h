@@ -19,6 +19,7 @@ struct SpawnOptions {
   std::string dir = {};       // the folder it runs in; empty: the benchmark's own
   bool quiet = false;         // its standard output goes to /dev/null
   bool quiet_errors = false;  // and so does its standard error
+  bool no_input = false;      // its standard input is /dev/null
 };
 
 // A command with its arguments, ready to be run again and again with the current environment.
@@ -31,6 +32,7 @@ class Spawn {
     argv_.push_back(nullptr);
     posix_spawn_file_actions_init(&actions_);
     if (!options.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions_, options.dir.c_str());
+    if (options.no_input) posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
     if (options.quiet) posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
     if (options.quiet_errors) {
       posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);

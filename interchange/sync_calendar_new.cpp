@@ -41,14 +41,11 @@ void CalendarPlanner::AddNewFiles() {
         continue;
       }
     } else if (f.kind == Kind::kReminder) {
-      std::optional<int> free;
-      for (int k = 0; k < static_cast<int>(reminders_.size()) && !free; ++k) {
-        const NoteRecord& r = reminders_[static_cast<size_t>(k)];
-        if (!Taken(Kind::kReminder, k) && !InStatus(Kind::kReminder, k) &&
-            Trim(r.Heading.Text()).empty() && BodyRows(Body(r.Body), kReminderRow).empty()) {
-          free = k;
-        }
-      }
+      const std::optional<int> free =
+          FreeSlot(Kind::kReminder, static_cast<int>(reminders_.size()), [&](int k) {
+            const NoteRecord& r = reminders_[static_cast<size_t>(k)];
+            return Trim(r.Heading.Text()).empty() && BodyRows(Body(r.Body), kReminderRow).empty();
+          });
       if (!free) {
         log_.Skipped(name + ": no reminder slot is free");
         continue;
@@ -57,15 +54,11 @@ void CalendarPlanner::AddNewFiles() {
       SetReminder(w.slot, f.reminder);
       log_.Change("suite", "added", ReminderLabel(w.slot, f.reminder) + " from " + name);
     } else {
-      std::optional<int> free;
-      for (int k = 0; k < alarms::kAlarmCount && !free; ++k) {
+      const std::optional<int> free = FreeSlot(Kind::kAlarm, alarms::kAlarmCount, [&](int k) {
         const AlarmSetting a = AlarmAt(k);
-        if (!Taken(Kind::kAlarm, k) && !InStatus(Kind::kAlarm, k) && a.date.Month == 0 &&
-            a.date.Day == 0 && a.date.Year == 0 && a.time.Hour == 0 && a.time.Minutes == 0 &&
-            Trim(a.note).empty()) {
-          free = k;
-        }
-      }
+        return a.date.Month == 0 && a.date.Day == 0 && a.date.Year == 0 && a.time.Hour == 0 &&
+               a.time.Minutes == 0 && Trim(a.note).empty();
+      });
       if (!free) {
         log_.Skipped(name + ": no alarm is free");
         continue;

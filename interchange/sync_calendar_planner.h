@@ -114,6 +114,15 @@ class CalendarPlanner {
   // a run cut short and done again puts every new item where the first attempt put it.
   bool InStatus(Kind kind, int slot) const;
   bool Taken(Kind kind, int slot) const;
+  // The first of `count` slots of the kind that no item has, the status gives to none, and
+  // `empty(slot)` finds empty.
+  template <typename Empty>
+  std::optional<int> FreeSlot(Kind kind, int count, const Empty& empty) const {
+    for (int k = 0; k < count; ++k) {
+      if (!Taken(kind, k) && !InStatus(kind, k) && empty(k)) return k;
+    }
+    return std::nullopt;
+  }
   // The UID an export gave the suite's item, by which a first run knows an exported file.
   static bool ExportedAs(const std::string& uid, const std::string& prefix);
   // Files no entry holds, paired with the suite's items no entry holds when they are the same:
