@@ -1,5 +1,6 @@
 #include "alarms/alarm_clock.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "platform/posix/real_clock.h"
@@ -19,9 +20,9 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }  // namespace
 
 int64_t RealNowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 std::optional<AlarmClock> AlarmClock::FromConfiguration(const platform::Configuration& config,

@@ -7,6 +7,7 @@
 #include "screenkit/clock.h"
 #include "screenkit/date_header.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/help.h"
 #include "screenkit/launch.h"
 #include "screenkit/primitives.h"
@@ -80,26 +81,15 @@ bool ResidentAlarmInstalled(AlarmControl& ctl) {
 void DrawMainScreen(AlarmControl& ctl) {
   Kit& kit = ctl.kit;
   screenkit::Graph& g = kit.graph;
-  const screenkit::ColourScheme& c = kit.colours;
-  g.SetPalette(2, c.Palette2Colour);
-  g.SetFillStyle(screenkit::kSolidFill, c.BackColour);
-  FillBox(kit, 0, 0, 720, 350, 0, 0, 1);
-  FillBox(kit, 0, 0, 720, 10, 0, c.BarColour, 1);
-  FillBox(kit, 0, 16, 720, 28, 0, c.MenuBarColour, 1);
-  FillBox(kit, 0, 28, 720, 32, 0, 0, 1);
-  FillBox(kit, 0, 39, 720, 332, c.BackPenColour, c.BackColour, kit.back_pattern);
-  FillBox(kit, 0, 337, 720, 350, 0, c.BarColour, 1);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
+  screenkit::DrawScreenFrame(kit, {.clear = true});
   g.SetColor(0);
   g.OutTextXY(5, 4, "ESC");
   g.OutTextXY(50, 340, kBannerLine);
   g.OutTextXY(250, 4, " [ALARM CONTROL]");
 
-  FillBox(kit, 0, 16, 720, 36, 0, c.MenuBarColour, 1);
-  screenkit::DrawButton(kit, 10, 19, 50, 12, "Help");
-  screenkit::DrawButton(kit, 70, 19, 90, 12, "Set Alarm");
-  screenkit::DrawButton(kit, 170, 19, 105, 12, "Remove Alarm");
+  constexpr screenkit::MenuButton kMenu[] = {
+      {10, 50, "Help"}, {70, 90, "Set Alarm"}, {170, 105, "Remove Alarm"}};
+  screenkit::DrawMenuBar(kit, kMenu);
 
   g.SetColor(0);
   screenkit::DateHeader(kit, 140, 4);

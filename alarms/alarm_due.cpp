@@ -23,8 +23,8 @@ int64_t LocalMinute(int year, int month, int day, int hour, int minute) {
 }
 
 std::optional<int64_t> DueMinute(const AlarmTables& tables, int index) {
-  const AlarmDate& d = tables.AlarmDates[index];
-  const AlarmTime& t = tables.AlarmTimes[index];
+  const AlarmDate& d = tables.AlarmDates[static_cast<size_t>(index)];
+  const AlarmTime& t = tables.AlarmTimes[static_cast<size_t>(index)];
   if (d.Year < 0 || d.Year > 99 || t.Hour < 0 || t.Hour > 23 || t.Minutes < 0 || t.Minutes > 59)
     return std::nullopt;
   const int year = d.Year >= 80 ? 1900 + d.Year : 2000 + d.Year;
@@ -38,7 +38,7 @@ std::vector<int> DueAlarms(const AlarmTables& tables, const RungMinutes& rung,
   std::vector<int> due;
   for (int k = 0; k < kAlarmCount; ++k) {
     const std::optional<int64_t> minute = DueMinute(tables, k);
-    if (!minute || rung[k] == minute) continue;
+    if (!minute || rung[static_cast<size_t>(k)] == minute) continue;
     if (*minute > checked_through && *minute <= now && now - *minute <= kCatchUpMinutes)
       due.push_back(k);
   }
@@ -46,11 +46,12 @@ std::vector<int> DueAlarms(const AlarmTables& tables, const RungMinutes& rung,
 }
 
 std::string AlarmText(const AlarmTables& tables, int index) {
-  const AlarmDate& d = tables.AlarmDates[index];
-  const AlarmTime& t = tables.AlarmTimes[index];
+  const size_t i = static_cast<size_t>(index);
+  const AlarmDate& d = tables.AlarmDates[i];
+  const AlarmTime& t = tables.AlarmTimes[i];
   std::string text = Two(d.Month) + "/" + Two(d.Day) + "/" + Two(d.Year) + " " + Two(t.Hour) + ":" +
                      Two(t.Minutes);
-  std::string note = tables.AlarmNotes[index];
+  std::string note = tables.AlarmNotes[i];
   while (!note.empty() && note.back() == ' ') note.pop_back();
   if (note.empty()) return text;
   text += ' ';

@@ -1,14 +1,12 @@
 #include "alarms/alarm_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
 #include "platform/text_file.h"
 
@@ -16,7 +14,7 @@ namespace pw::alarms {
 
 namespace {
 
-constexpr int kNumberLines = 50;
+constexpr size_t kNumberLines = 50;
 constexpr int kLines = 60;
 // Of each line only this much is kept while reading: enough for any number and any note.
 constexpr size_t kKeptPerLine = 64;
@@ -27,7 +25,7 @@ bool IsBlank(char c) {
 
 // Line i (from 0) of the file order, as a number of the tables.
 template <typename Tables>
-auto& NumberAt(Tables& t, int i) {
+auto& NumberAt(Tables& t, size_t i) {
   if (i < 20) {
     auto& time = t.AlarmTimes[i / 2];
     return i % 2 == 0 ? time.Hour : time.Minutes;
@@ -80,11 +78,10 @@ class LineReader {
     if (started_ && lines_.size() < kLines) lines_.push_back(current_);
     AlarmTables t;
     for (size_t i = 0; i < lines_.size(); ++i) {
-      const int line = static_cast<int>(i);
-      if (line < kNumberLines) {
-        NumberAt(t, line) = ParseAlarmNumber(lines_[i]);
+      if (i < kNumberLines) {
+        NumberAt(t, i) = ParseAlarmNumber(lines_[i]);
       } else {
-        t.AlarmNotes[line - kNumberLines] = lines_[i].substr(0, kAlarmNoteLength);
+        t.AlarmNotes[i - kNumberLines] = lines_[i].substr(0, kAlarmNoteLength);
       }
     }
     return t;
@@ -97,10 +94,10 @@ class LineReader {
   bool after_cr_ = false;
 };
 
-// Opens alarm.dat for reading; -1 with errno set when it cannot be, and EACCES for a folder,
-// FIFO or device of that name.
-int OpenAlarmFile() {
-  return platform::OpenDataFile(platform::FindFile(kAlarmFileName), O_RDONLY);
+// Opens alarm.dat for reading; not open with errno set when it cannot be, and EACCES for a
+// folder, FIFO or device of that name.
+platform::FileDescriptor OpenAlarmFile() {
+  return platform::OpenDataFile(platform::FindFile(kAlarmFileName), platform::Access::kRead);
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ AlarmTables ParseAlarms(std::string_view bytes) {
 
 std::string FormatAlarms(const AlarmTables& t) {
   std::string out;
-  for (int i = 0; i < kNumberLines; ++i) out += std::to_string(NumberAt(t, i)) + "\r\n";
+  for (size_t i = 0; i < kNumberLines; ++i) out += std::to_string(NumberAt(t, i)) + "\r\n";
   for (const std::string& note : t.AlarmNotes) {
     std::string line = note.substr(0, kAlarmNoteLength);
     // A line end typed into a note (Ctrl-J) would move every later line of the file.
@@ -151,13 +148,12 @@ namespace {
 // only their start is kept; a file whose lines do not end within the bound of data read
 // cannot be read whole.
 int ReadAlarmFile(AlarmTables& tables) {
-  const int fd = OpenAlarmFile();
-  if (fd < 0) return platform::DosErrorFromErrno(errno);
+  const platform::FileDescriptor fd = OpenAlarmFile();
+  if (!fd.IsOpen()) return platform::DosErrorFromErrno(errno);
   LineReader reader;
   const platform::ReadThrough read = platform::ReadPassingOver(
-      fd, [&reader](std::string_view block) { return reader.Feed(block); });
+      fd.get(), [&reader](std::string_view block) { return reader.Feed(block); });
   const int err = errno;
-  close(fd);
   if (read == platform::ReadThrough::kFailed) return platform::DosErrorFromErrno(err);
   if (read == platform::ReadThrough::kTooLong) return platform::kDiskReadError;
   tables = reader.Tables();
@@ -171,11 +167,7 @@ bool ReadAlarms(AlarmTables& tables) {
 }
 
 void EnsureAlarmFile(AlarmTables& tables) {
-  const int fd = OpenAlarmFile();
-  if (fd >= 0) {
-    close(fd);
-    return;
-  }
+  if (OpenAlarmFile().IsOpen()) return;
   // Only a missing file is made anew: one that is there but cannot be read is the user's, and
   // stops the program rather than being replaced by empty alarms.
   if (errno != ENOENT) platform::ThrowRuntimeError(errno);

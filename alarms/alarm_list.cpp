@@ -19,15 +19,15 @@ constexpr int kRowHeight = 15;
 struct NumberField {
   const char* label;
   int y;
-  int16_t& (*value)(AlarmTables&, int index);
+  int16_t& (*value)(AlarmTables&, size_t index);
 };
 
 constexpr NumberField kNumberFields[] = {
-    {"MONTH", 104, [](AlarmTables& t, int i) -> int16_t& { return t.AlarmDates[i].Month; }},
-    {"DAY", 119, [](AlarmTables& t, int i) -> int16_t& { return t.AlarmDates[i].Day; }},
-    {"YEAR", 134, [](AlarmTables& t, int i) -> int16_t& { return t.AlarmDates[i].Year; }},
-    {"HOUR", 149, [](AlarmTables& t, int i) -> int16_t& { return t.AlarmTimes[i].Hour; }},
-    {"MINUTES", 164, [](AlarmTables& t, int i) -> int16_t& { return t.AlarmTimes[i].Minutes; }},
+    {"MONTH", 104, [](AlarmTables& t, size_t i) -> int16_t& { return t.AlarmDates[i].Month; }},
+    {"DAY", 119, [](AlarmTables& t, size_t i) -> int16_t& { return t.AlarmDates[i].Day; }},
+    {"YEAR", 134, [](AlarmTables& t, size_t i) -> int16_t& { return t.AlarmDates[i].Year; }},
+    {"HOUR", 149, [](AlarmTables& t, size_t i) -> int16_t& { return t.AlarmTimes[i].Hour; }},
+    {"MINUTES", 164, [](AlarmTables& t, size_t i) -> int16_t& { return t.AlarmTimes[i].Minutes; }},
 };
 
 // Red frames of equal height, one below the other: the selection bar set up on the first
@@ -53,16 +53,18 @@ void DrawAlarmList(AlarmControl& ctl) {
   const AlarmTables& a = ctl.alarms;
   for (int k = 0; k < kAlarmCount; ++k) {
     const int y = 85 + kRowHeight * k;
+    const AlarmDate& date = a.AlarmDates[static_cast<size_t>(k)];
+    const AlarmTime& time = a.AlarmTimes[static_cast<size_t>(k)];
     g.OutTextXY(30, y, "ALARM " + std::to_string(k + 1));
-    g.OutTextXY(110, y, TwoDigits(a.AlarmDates[k].Month));
+    g.OutTextXY(110, y, TwoDigits(date.Month));
     g.OutTextXY(130, y, "/");
-    g.OutTextXY(140, y, TwoDigits(a.AlarmDates[k].Day));
+    g.OutTextXY(140, y, TwoDigits(date.Day));
     g.OutTextXY(160, y, "/");
-    g.OutTextXY(170, y, TwoDigits(a.AlarmDates[k].Year));
-    g.OutTextXY(224, y, TwoDigits(a.AlarmTimes[k].Hour));
+    g.OutTextXY(170, y, TwoDigits(date.Year));
+    g.OutTextXY(224, y, TwoDigits(time.Hour));
     g.OutTextXY(240, y, ":");
-    g.OutTextXY(250, y, TwoDigits(a.AlarmTimes[k].Minutes));
-    g.OutTextXY(300, y, a.AlarmNotes[k]);
+    g.OutTextXY(250, y, TwoDigits(time.Minutes));
+    g.OutTextXY(300, y, a.AlarmNotes[static_cast<size_t>(k)]);
   }
 }
 
@@ -99,7 +101,7 @@ void RunAlarmList(AlarmControl& ctl) {
 void EditAlarm(AlarmControl& ctl) {
   Kit& kit = ctl.kit;
   screenkit::Graph& g = kit.graph;
-  const int index = ctl.AlarmCursor - 1;
+  const size_t index = static_cast<size_t>(ctl.AlarmCursor - 1);
   FillBox(kit, 355, 85, 633, 215, 0, 0, 1);
   FillBox(kit, 350, 80, 620, 205, 0, 7, 1);
   g.SetColor(0);

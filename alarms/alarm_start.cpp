@@ -1,22 +1,14 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "alarms/resident_alarm.h"
 #include "alarms/resident_hooks.h"
+#include "platform/daemon.h"
 
 namespace pw::alarms {
 
 namespace {
 
-// What the background process tells its starter through the pipe.
+// What the background process tells its starter.
 constexpr char kReady = 'R';
 constexpr char kAlready = 'A';
 constexpr char kRefused = 'F';
@@ -28,108 +20,34 @@ void Say(const char* text) {
   std::fflush(stderr);
 }
 
-void Tell(int fd, char what) {
-  while (write(fd, &what, 1) < 0 && errno == EINTR) {
-  }
-}
-
-// Standard input, output and error go to /dev/null, every other descriptor but `keep` closes:
-// the script a scripted starter reads from included.
-void Detach(int keep) {
-  const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null >= 0) {
-    dup2(null, 0);
-    dup2(null, 1);
-    if (null > 2) close(null);
-  }
-  for (int fd = 3; fd < keep; ++fd) close(fd);
-  close_range(static_cast<unsigned>(keep) + 1, ~0U, 0);
-}
-
 // The background process; returns its exit code.
-int RunInBackground(const AlarmClock& clock, int ready_fd, const platform::Configuration& config) {
-  Detach(ready_fd);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTERM);
-  sigaddset(&stop, SIGINT);
-  sigprocmask(SIG_BLOCK, &stop, nullptr);
-  signal(SIGHUP, SIG_IGN);
-  signal(SIGPIPE, SIG_IGN);
-  const int signal_fd = signalfd(-1, &stop, SFD_CLOEXEC);
-
-  const std::optional<platform::ProcessIdentity> self = platform::IdentifyProcess(getpid());
+int RunInBackground(const AlarmClock& clock, platform::StarterLine& starter,
+                    const platform::Configuration& config) {
+  platform::Wakeups wakeups;
+  const std::optional<platform::ProcessIdentity> self = platform::IdentifyThisProcess();
   auto registry = platform::OpenHandlerRegistry(config);
   const platform::Hook hooks[] = {{kTickVector, kTickIdent}, {kInfoVector, kInfoIdent}};
-  const platform::StayResidentResult result = self && signal_fd >= 0
-                                                  ? registry->StayResident(*self, hooks)
-                                                  : platform::StayResidentResult{};
+  const platform::StayResidentResult result =
+      self && wakeups.ok() ? registry->StayResident(*self, hooks) : platform::StayResidentResult{};
   if (result.outcome != platform::StayResidentResult::kInstalled) {
-    Tell(ready_fd, result.outcome == platform::StayResidentResult::kAlreadyResident ? kAlready
-                   : result.outcome == platform::StayResidentResult::kBusy          ? kBusy
-                                                                                    : kRefused);
+    starter.Tell(result.outcome == platform::StayResidentResult::kAlreadyResident ? kAlready
+                 : result.outcome == platform::StayResidentResult::kBusy          ? kBusy
+                                                                                  : kRefused);
     return 1;
   }
   auto notices = platform::OpenSessionNotices();
   auto log = platform::OpenEventLog("planwick-alarm", config);
   ResidentAlarm alarm{clock, *notices, *log};
   alarm.checked_through = AlarmClock::MinuteOf(clock.Local(RealNowNs()));
-  // From here on nothing is left of the starter's terminal.
-  dup2(0, 2);
-  Tell(ready_fd, kReady);
-  close(ready_fd);
+  starter.Started(kReady);
 
-  RunResident(alarm, signal_fd);
+  RunResident(alarm, wakeups);
   registry->LeaveResident(*self);
   return 0;
 }
 
-// The background process's answer, or 0 when it ended without one.
-char AwaitAnswer(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    const int n = poll(&p, 1, kReadyWaitMs);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
-    char answer = 0;
-    const ssize_t got = read(fd, &answer, 1);
-    if (got < 0 && errno == EINTR) continue;
-    return got == 1 ? answer : 0;
-  }
-}
-
-}  // namespace
-
-int StartResidentAlarm(const platform::Configuration& config) {
-  std::string error;
-  const std::optional<AlarmClock> clock = AlarmClock::FromConfiguration(config, RealNowNs(), error);
-  if (!clock) {
-    Say((error + "\n").c_str());
-    return 2;
-  }
-  if (platform::OpenHandlerRegistry(config)->DetectHandler(kTickVector, kTickIdent).found) {
-    Say("The alarm is already installed.\n");
-    return 1;
-  }
-  int ready[2];
-  if (pipe2(ready, O_CLOEXEC) != 0) return 1;
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child < 0) return 1;
-  if (child == 0) {
-    close(ready[0]);
-    // A session of its own, and a second fork so that it can never take a terminal again.
-    setsid();
-    const pid_t resident = fork();
-    if (resident != 0) _exit(resident < 0 ? 1 : 0);
-    return RunInBackground(*clock, ready[1], config);
-  }
-  close(ready[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  const char answer = AwaitAnswer(ready[0]);
-  close(ready[0]);
+// What the starter says of the background's answer; its exit code.
+int Answered(char answer, const platform::Configuration& config) {
   switch (answer) {
     case kReady:
       return 0;
@@ -150,6 +68,26 @@ int StartResidentAlarm(const platform::Configuration& config) {
       Say("The alarm did not start.\n");
       return 1;
   }
+}
+
+}  // namespace
+
+int StartResidentAlarm(const platform::Configuration& config) {
+  std::string error;
+  const std::optional<AlarmClock> clock = AlarmClock::FromConfiguration(config, RealNowNs(), error);
+  if (!clock) {
+    Say((error + "\n").c_str());
+    return 2;
+  }
+  if (platform::OpenHandlerRegistry(config)->DetectHandler(kTickVector, kTickIdent).found) {
+    Say("The alarm is already installed.\n");
+    return 1;
+  }
+  return platform::StartDaemon(
+      [&clock, &config](platform::StarterLine& starter) {
+        return RunInBackground(*clock, starter, config);
+      },
+      [&config](char answer) { return Answered(answer, config); }, kReadyWaitMs);
 }
 
 }  // namespace pw::alarms

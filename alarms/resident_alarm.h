@@ -5,6 +5,7 @@
 
 #include "alarms/alarm_clock.h"
 #include "alarms/alarm_due.h"
+#include "platform/daemon.h"
 #include "platform/desktop_notice.h"
 #include "platform/handler_registry.h"
 
@@ -25,8 +26,8 @@ void Ring(ResidentAlarm& alarm, const AlarmTables& tables, int index);
 void CheckAlarms(ResidentAlarm& alarm, int64_t real_ns);
 
 // Checks at each turn of the minute, and at once when the clock is set or the machine wakes,
-// until SIGTERM or SIGINT arrives on `signal_fd` (a signalfd).
-void RunResident(ResidentAlarm& alarm, int signal_fd);
+// until a stop is asked for (SIGTERM or SIGINT).
+void RunResident(ResidentAlarm& alarm, platform::Wakeups& wakeups);
 
 // The program: refuses a second copy, goes into the background, registers its two handlers and
 // returns to its caller once they are registered; the background process runs until SIGTERM

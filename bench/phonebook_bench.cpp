@@ -4,8 +4,6 @@
 // 10 000-card file printed to a file printer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,14 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "bench/spawn_loop.h"
 #include "phonebook/phonebook.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/text_log.h"
 #include "screenkit/kit.h"
 #include "screenkit/screen.h"
-
-extern char** environ;
 
 namespace {
 
@@ -130,21 +127,13 @@ struct BenchKit {
 // The yardstick: cat reads the file once to /dev/null.
 void BM_CatBigFile(benchmark::State& state) {
   const std::string file = DataDir(kBigCards) + "/HBPHONE.dat";
-  std::string cat = "/bin/cat";
-  char* argv[] = {cat.data(), const_cast<char*>(file.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pw::bench::Spawn cat({"/bin/cat", file}, {.quiet = true});
   for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawn(&pid, cat.c_str(), &actions, nullptr, argv, environ) != 0) {
+    if (cat.Run() != 0) {
       state.SkipWithError("cat could not be started");
       break;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
   }
-  posix_spawn_file_actions_destroy(&actions);
 }
 BENCHMARK(BM_CatBigFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 

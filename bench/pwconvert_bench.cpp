@@ -2,9 +2,6 @@
 // vCard and CSV, and each export imported into an empty folder. The built program is started
 // once an iteration, as a user starts it.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <chrono>
@@ -13,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/spawn_loop.h"
 #include "interchange/text.h"
 #include "notes/note_record.h"
 #include "phonebook/phone_record.h"
-
-extern char** environ;
 
 namespace {
 
@@ -78,21 +74,8 @@ const std::string& Data() {
 }
 
 bool Run(std::vector<std::string> args, const std::string& cwd) {
-  args.insert(args.begin(), std::string(PW_BUILD_DIR) + "/bin/pwconvert");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return status == 0;
+  args.insert(args.begin(), {std::string(PW_BUILD_DIR) + "/bin/pwconvert", "--dir", "."});
+  return pw::bench::RunOnce(std::move(args), {.dir = cwd, .quiet = true}) == 0;
 }
 
 void Export(benchmark::State& state, const std::string& option, const std::string& file) {

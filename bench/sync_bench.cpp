@@ -6,9 +6,7 @@
 // changed. Each program is started once an iteration, as a user (or a timer) starts it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -21,11 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/spawn_loop.h"
 #include "interchange/text.h"
 #include "notes/note_record.h"
 #include "phonebook/phone_record.h"
-
-extern char** environ;
 
 namespace {
 
@@ -112,26 +109,12 @@ class ChildCpu {
 };
 
 int Run(std::vector<std::string> args, const std::string& cwd) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return pw::bench::RunOnce(std::move(args), {.dir = cwd, .quiet = true, .quiet_errors = true});
 }
 
 bool Sync() {
-  return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "sync", "--ics-vdir", Calendar(),
-              "--vcf-vdir", Cards()},
+  return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "--dir", ".", "sync", "--ics-vdir",
+              Calendar(), "--vcf-vdir", Cards()},
              Data()) == 0;
 }
 
@@ -156,8 +139,8 @@ bool Ready() {
       }
     }
     Run({std::string(PW_BUILD_DIR) + "/bin/Pwfile"}, Data());
-    return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "export", "--ics-vdir", Calendar(),
-                "--vcf-vdir", Cards()},
+    return Run({std::string(PW_BUILD_DIR) + "/bin/pwconvert", "--dir", ".", "export", "--ics-vdir",
+                Calendar(), "--vcf-vdir", Cards()},
                Data()) == 0 &&
            Sync();
   }();

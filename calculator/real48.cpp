@@ -23,7 +23,7 @@ struct Parts {
 Parts Unpack(const Real48& r) {
   const Real48::Bytes& b = r.bytes();
   uint64_t fraction = b[5] & 0x7F;
-  for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | b[i];
+  for (size_t i = 4; i >= 1; --i) fraction = (fraction << 8) | b[i];
   return {r.IsNegative(), b[0], kHidden | fraction};
 }
 
@@ -87,7 +87,7 @@ std::optional<Real48> Real48::Round(bool negative, U128 magnitude, int scale) {
   Bytes b{};
   b[0] = static_cast<uint8_t>(exponent);
   uint64_t fraction = mantissa & (kHidden - 1);
-  for (int i = 1; i <= 5; ++i) {
+  for (size_t i = 1; i <= 5; ++i) {
     b[i] = static_cast<uint8_t>(fraction & 0xFF);
     fraction >>= 8;
   }

@@ -17,7 +17,8 @@
 namespace {
 
 int Pwconvert(std::vector<std::string> args, std::string& err) {
-  args.insert(args.begin(), "pwconvert");
+  // The fuzzer's own folder is the data folder.
+  args.insert(args.begin(), {"pwconvert", "--dir", "."});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -1,19 +1,18 @@
 #include "interchange/content_lines.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 
 #include "interchange/text.h"
 #include "platform/cp437.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return platform::EqualNoCase(a, b);
 }
 
 std::string Upper(std::string_view text) {
@@ -79,11 +78,11 @@ size_t ParseHead(std::string_view text, ContentLine& out) {
 
 }  // namespace
 
-bool ContentLine::Has(std::string_view param, std::string_view value) const {
+bool ContentLine::Has(std::string_view param, std::string_view wanted) const {
   for (const ContentParam& p : params) {
     if (!EqualsNoCase(p.name, param)) continue;
     for (const std::string& v : p.values) {
-      if (EqualsNoCase(v, value)) return true;
+      if (EqualsNoCase(v, wanted)) return true;
     }
   }
   return false;

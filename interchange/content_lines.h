@@ -25,8 +25,8 @@ struct ContentLine {
   std::vector<ContentParam> params;
   std::string value;  // as written, escapes and all, unfolded
 
-  // Whether a parameter (TYPE by default) has `value`, case-blind.
-  bool Has(std::string_view param, std::string_view value) const;
+  // Whether the parameter `param` has the value `wanted`, case-blind.
+  bool Has(std::string_view param, std::string_view wanted) const;
   // The first value of a parameter, or "".
   std::string Param(std::string_view param) const;
 };

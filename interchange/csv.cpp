@@ -1,11 +1,10 @@
 #include "interchange/csv.h"
 
-#include <strings.h>
-
 #include <optional>
 
 #include "interchange/content_lines.h"
 #include "interchange/input_error.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
@@ -94,7 +93,7 @@ class CsvReader {
 };
 
 bool Is(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return platform::EqualNoCase(a, b);
 }
 
 // The field number of `caption` in a style, or -1.

@@ -1,9 +1,5 @@
 #include "interchange/data_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -13,7 +9,9 @@
 #include "phonebook/phone_file.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
 #include "screenkit/settings.h"
 #include "setup/data_files.h"
 
@@ -26,8 +24,7 @@ using phonebook::PhonebookFile;
 using phonebook::PhoneRecord;
 
 bool Exists(const char* name) {
-  struct stat st {};
-  return stat(platform::FindFile(name).c_str(), &st) == 0;
+  return platform::StatusOf(platform::FindFile(name)).has_value();
 }
 
 void AddRun(Runs& runs, int32_t first, int32_t last) {
@@ -63,7 +60,7 @@ bool OpenNotes(NoteFiles& f, const char* name) {
 constexpr int32_t kHoleStep = 64;
 
 template <typename Read, typename Hole>
-void ForEachRecord(notes::RecordFile& file, int32_t count, Read read, Hole hole) {
+void ForEachRecord(platform::RecordFile& file, int32_t count, Read read, Hole hole) {
   int32_t n = 0;
   while (n < count) {
     const int32_t data = std::min(file.NextDataRecord(n), count);
@@ -97,7 +94,7 @@ int32_t ReadAllNotes(NoteFiles& f, const char* name, Fn fn, Free free) {
   return count;
 }
 
-void ReadNotes(DataDir& dir) {
+void ReadNotes(DataDir& dir, const ReadWhat& what) {
   NoteFiles f;
   if (!OpenNotes(f, notes::kAppointmentFile)) {
     // As Pwfile makes it: two free records.
@@ -111,7 +108,7 @@ void ReadNotes(DataDir& dir) {
       [&](int32_t n, const NoteRecord& r) {
         if (r.Heading.Empty()) {
           AddToRuns(dir.free_notes, n);
-        } else {
+        } else if (!what.note_wanted || what.note_wanted(r.Heading.Text())) {
           dir.day_notes.push_back({n, r});
         }
       },
@@ -268,24 +265,19 @@ void CheckCards(int32_t count, const std::map<int32_t, PackedCard>& writes,
 // place of three a record.
 constexpr size_t kInPlaceRecords = 32;
 // A file larger than this is always written in place: making it anew would cost more.
-constexpr off_t kLargestRewrite = off_t{256} << 20;
+constexpr uint64_t kLargestRewrite = uint64_t{256} << 20;
 
 bool RewriteWhole(const char* name, size_t records) {
-  struct stat st {};
-  return records > kInPlaceRecords && stat(platform::FindFile(name).c_str(), &st) == 0 &&
-         st.st_size <= kLargestRewrite;
+  if (records <= kInPlaceRecords) return false;
+  const std::optional<platform::FileStatus> st = platform::StatusOf(platform::FindFile(name));
+  return st && st->size <= kLargestRewrite;
 }
 
 // Reads exactly `out.size()` bytes at `offset`; throws RuntimeError when it cannot.
-void ReadExactly(int fd, std::span<uint8_t> out, off_t offset) {
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        pread(fd, out.data() + done, out.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) platform::ThrowRuntimeError(n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
+void ReadExactly(const platform::FileDescriptor& fd, std::span<uint8_t> out, int64_t offset) {
+  const std::optional<size_t> got = platform::ReadAt(fd, out, offset);
+  if (!got) platform::ThrowRuntimeError(errno);
+  if (*got < out.size()) platform::ThrowRuntimeError(EIO);
 }
 
 // Makes the file anew: its records, with `bytes_of(n)` in place of each record n that is
@@ -295,55 +287,45 @@ template <typename Record, typename BytesOf>
 void Rewrite(const char* name, size_t record_size, const std::map<int32_t, Record>& writes,
              BytesOf bytes_of) {
   const std::string path = platform::FindFile(name);
-  const int in = platform::OpenDataFile(path, O_RDONLY);
-  if (in < 0) platform::ThrowRuntimeError(errno);
-  struct stat st {};
-  if (fstat(in, &st) != 0) {
-    const int err = errno;
-    close(in);
-    platform::ThrowRuntimeError(err);
+  const platform::FileDescriptor in = platform::OpenDataFile(path, platform::Access::kRead);
+  if (!in.IsOpen()) platform::ThrowRuntimeError(errno);
+  const std::optional<platform::FileStatus> st = platform::StatusOf(in);
+  if (!st) platform::ThrowRuntimeError(errno);
+  platform::NewFile out(path);
+  const auto count = static_cast<int32_t>(static_cast<size_t>(st->size) / record_size);
+  const int32_t block = static_cast<int32_t>(std::max<size_t>(1, (1u << 20) / record_size));
+  std::vector<uint8_t> buffer;
+  auto next = writes.begin();
+  for (int32_t first = 0; first < count; first += block) {
+    const int32_t n = std::min(block, count - first);
+    buffer.resize(static_cast<size_t>(n) * record_size);
+    ReadExactly(in, buffer, static_cast<int64_t>(first) * static_cast<int64_t>(record_size));
+    for (; next != writes.end() && next->first < first + n; ++next) {
+      bytes_of(next->second,
+               std::span<uint8_t>(buffer).subspan(
+                   static_cast<size_t>(next->first - first) * record_size, record_size));
+    }
+    out.Write(buffer);
   }
-  try {
-    platform::NewFile out(path);
-    const auto count = static_cast<int32_t>(static_cast<size_t>(st.st_size) / record_size);
-    const int32_t block = static_cast<int32_t>(std::max<size_t>(1, (1u << 20) / record_size));
-    std::vector<uint8_t> buffer;
-    auto next = writes.begin();
-    for (int32_t first = 0; first < count; first += block) {
-      const int32_t n = std::min(block, count - first);
-      buffer.resize(static_cast<size_t>(n) * record_size);
-      ReadExactly(in, buffer, static_cast<off_t>(first) * static_cast<off_t>(record_size));
-      for (; next != writes.end() && next->first < first + n; ++next) {
-        bytes_of(next->second,
-                 std::span<uint8_t>(buffer).subspan(
-                     static_cast<size_t>(next->first - first) * record_size, record_size));
-      }
-      out.Write(buffer);
-    }
-    buffer.resize(record_size);
-    if (next == writes.end()) {
-      const auto whole = static_cast<off_t>(count) * static_cast<off_t>(record_size);
-      buffer.resize(static_cast<size_t>(st.st_size - whole));
-      ReadExactly(in, buffer, whole);
-      out.Write(buffer);
-    }
-    // The new records go out a block at a time.
-    std::vector<uint8_t> block_out;
-    for (; next != writes.end(); ++next) {
-      bytes_of(next->second, std::span<uint8_t>(buffer));
-      block_out.insert(block_out.end(), buffer.begin(), buffer.end());
-      if (block_out.size() >= (1u << 20)) {
-        out.Write(block_out);
-        block_out.clear();
-      }
-    }
-    if (!block_out.empty()) out.Write(block_out);
-    close(in);
-    out.Replace();
-  } catch (...) {
-    close(in);
-    throw;
+  buffer.resize(record_size);
+  if (next == writes.end()) {
+    const auto whole = static_cast<uint64_t>(count) * record_size;
+    buffer.resize(static_cast<size_t>(st->size - whole));
+    ReadExactly(in, buffer, static_cast<int64_t>(whole));
+    out.Write(buffer);
   }
+  // The new records go out a block at a time.
+  std::vector<uint8_t> block_out;
+  for (; next != writes.end(); ++next) {
+    bytes_of(next->second, std::span<uint8_t>(buffer));
+    block_out.insert(block_out.end(), buffer.begin(), buffer.end());
+    if (block_out.size() >= (1u << 20)) {
+      out.Write(block_out);
+      block_out.clear();
+    }
+  }
+  if (!block_out.empty()) out.Write(block_out);
+  out.Replace();
 }
 
 void WriteNotes(const char* name, const std::map<int32_t, NoteRecord>& writes) {
@@ -386,7 +368,7 @@ void WriteCards(const std::map<int32_t, PackedCard>& writes) {
 DataDir ReadDataDir(const ReadWhat& what) {
   DataDir dir;
   dir.style = StyleOf(screenkit::ReadSettingsFile("PWPLUS.CFG").PhonebookStyle);
-  if (what.notes) ReadNotes(dir);
+  if (what.notes) ReadNotes(dir, what);
   if (what.reminders) ReadReminders(dir);
   if (what.alarms && !alarms::ReadAlarms(dir.alarms) && Exists(alarms::kAlarmFileName)) {
     Unreadable(alarms::kAlarmFileName);

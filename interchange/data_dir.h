@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -87,6 +88,8 @@ struct DataDir {
 // What to read: the cards are only indexed, for an import.
 struct ReadWhat {
   bool notes = false, reminders = false, alarms = false, card_index = false;
+  // When set, only the day notes whose heading it takes are kept.
+  std::function<bool(std::string_view heading)> note_wanted = nullptr;
 };
 
 // Reads the current directory. Throws DataError for a file that is there but cannot be read.

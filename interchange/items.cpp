@@ -1,11 +1,5 @@
 #include "interchange/items.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,31 +9,29 @@
 #include "interchange/dates.h"
 #include "interchange/input_error.h"
 #include "interchange/vcard.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/folders.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
 
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
-}
-
-bool EndsNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         strncasecmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-}
+using platform::EndsNoCase;
+using platform::StartsNoCase;
 
 std::string At(const std::string& name, int line) {
   return name + " line " + std::to_string(line);
 }
 
 // What stands at a name that is not a regular file, for the message that refuses it.
-std::string NotRegular(const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return "a folder";
-  if (S_ISFIFO(st.st_mode))
+std::string NotRegular(platform::FileKind kind) {
+  if (kind == platform::FileKind::kFolder) return "a folder";
+  if (kind == platform::FileKind::kFifo)
     return "a FIFO, not a regular file (a pipe is read as standard input, -)";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device, not a regular file";
+  if (kind == platform::FileKind::kCharDevice || kind == platform::FileKind::kBlockDevice)
+    return "a device, not a regular file";
   return "not a regular file";
 }
 
@@ -61,27 +53,23 @@ std::string ReadWhole(const std::string& path) {
     if (text.size() > kMaxInputBytes) throw too_big("");
     return text;
   }
-  const int fd = platform::OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) {
+  const platform::FileDescriptor fd = platform::OpenRegularFile(path, platform::Access::kRead);
+  if (!fd.IsOpen()) {
     const int err = errno;
-    struct stat st {};
-    if (err == EACCES && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-      throw InputFailure{name, 0, NotRegular(st)};
+    const std::optional<platform::FileStatus> st = platform::StatusOf(path);
+    if (err == EACCES && st && st->kind != platform::FileKind::kRegular) {
+      throw InputFailure{name, 0, NotRegular(st->kind)};
     }
     throw InputFailure{name, 0, std::strerror(err)};
   }
-  struct stat st {};
   // A file too large is refused before it is read.
-  if (fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > kMaxInputBytes) {
-    close(fd);
-    throw too_big(std::to_string((static_cast<uint64_t>(st.st_size) + (1u << 20) - 1) >> 20) +
-                  " MiB, ");
+  const uint64_t size = platform::StatusOf(fd).value_or(platform::FileStatus{}).size;
+  if (size > kMaxInputBytes) {
+    throw too_big(std::to_string((size + (1u << 20) - 1) >> 20) + " MiB, ");
   }
-  text.reserve(static_cast<size_t>(st.st_size));
-  const bool read = platform::ReadBounded(fd, text, kMaxInputBytes + 1);
-  const int err = errno;
-  close(fd);
-  if (!read) throw InputFailure{name, 0, std::strerror(err)};
+  text.reserve(static_cast<size_t>(size));
+  if (!platform::ReadBounded(fd.get(), text, kMaxInputBytes + 1))
+    throw InputFailure{name, 0, std::strerror(errno)};
   if (text.size() > kMaxInputBytes) throw too_big("");
   return text;
 }
@@ -89,15 +77,14 @@ std::string ReadWhole(const std::string& path) {
 // The files of a vdir, by name.
 std::vector<std::string> FolderFiles(const std::string& folder) {
   std::vector<std::string> files;
-  DIR* d = opendir(folder.c_str());
-  if (d == nullptr) throw InputFailure{folder, 0, std::strerror(errno)};
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ListFolder(folder, entries)) throw InputFailure{folder, 0, std::strerror(errno)};
+  for (const platform::FolderEntry& e : entries) {
+    const std::string& name = e.name;
     if (name.empty() || name[0] == '.') continue;
     if (!EndsNoCase(name, ".ics") && !EndsNoCase(name, ".vcf")) continue;
     files.push_back(folder + "/" + name);
   }
-  closedir(d);
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -196,9 +183,10 @@ void ReadInputs(const std::vector<std::string>& paths, const std::string& from,
                 const std::function<void(Item&&)>& each) {
   for (const std::string& path : paths) {
     const std::string base = path == "-" || path.empty() || path[0] == '/' ? "" : from + "/";
-    struct stat st {};
     std::vector<std::string> files;
-    if (path != "-" && stat((base + path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const std::optional<platform::FileStatus> st =
+        path == "-" ? std::nullopt : platform::StatusOf(base + path);
+    if (st && st->kind == platform::FileKind::kFolder) {
       files = FolderFiles(base + path);
       for (std::string& file : files) file.erase(0, base.size());
     } else {

@@ -1,10 +1,5 @@
 #include "interchange/output.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +8,10 @@
 
 #include "interchange/items.h"
 #include "platform/dos_error.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/folders.h"
 
 namespace pw::interchange {
 namespace {
@@ -35,42 +33,40 @@ std::string FolderOf(const std::string& path) {
 Target Resolve(const std::string& path) {
   Target target;
   target.path = path;
-  struct stat st {};
+  platform::FileKind kind = platform::FileKind::kOther;
   for (int links = 0;; ++links) {
-    if (lstat(target.path.c_str(), &st) != 0) {
+    const std::optional<platform::FileStatus> st =
+        platform::StatusOf(target.path, platform::Links::kOwn);
+    if (!st) {
       if (errno != ENOENT) throw OutputError{path, std::strerror(errno)};
       return target;  // a new name, or where a link leads to nothing yet
     }
-    if (!S_ISLNK(st.st_mode)) break;
+    kind = st->kind;
+    if (kind != platform::FileKind::kLink) break;
     if (links == 40) throw OutputError{path, std::strerror(ELOOP)};
-    std::string to(4096, '\0');
-    const ssize_t n = readlink(target.path.c_str(), to.data(), to.size());
-    if (n < 0) throw OutputError{path, std::strerror(errno)};
-    to.resize(static_cast<size_t>(n));
+    std::string to;
+    if (!platform::ReadLink(target.path, to)) throw OutputError{path, std::strerror(errno)};
     target.path = to.front() == '/' ? to : FolderOf(target.path) + to;
   }
-  if (S_ISREG(st.st_mode)) {
+  if (kind == platform::FileKind::kRegular) {
     target.kind = Target::Kind::kFile;
-  } else if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) {
+  } else if (kind == platform::FileKind::kFifo || kind == platform::FileKind::kCharDevice) {
     target.kind = Target::Kind::kStream;
   } else {
     target.kind = Target::Kind::kRefused;
-    target.why = S_ISDIR(st.st_mode) ? "a folder, not a file to write"
-                                     : "neither a file nor a FIFO or character device to write";
+    target.why = kind == platform::FileKind::kFolder
+                     ? "a folder, not a file to write"
+                     : "neither a file nor a FIFO or character device to write";
   }
   return target;
 }
 
 // Writes `text` into a FIFO or a device as it stands.
 void WriteThrough(const std::string& path, const std::string& name, std::string_view text) {
-  const int fd = platform::OpenForWriting(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw OutputError{path, std::strerror(errno)};
-  if (!platform::WriteFully(fd, text)) {
-    const int err = errno;
-    close(fd);
-    throw OutputError{path, std::strerror(err)};
-  }
-  if (platform::CloseWritten(fd) != 0) throw OutputError{path, std::strerror(errno)};
+  platform::FileDescriptor fd = platform::OpenStreamForWriting(name);
+  if (!fd.IsOpen()) throw OutputError{path, std::strerror(errno)};
+  if (!platform::WriteFully(fd.get(), text)) throw OutputError{path, std::strerror(errno)};
+  if (platform::CloseWritten(fd.Release()) != 0) throw OutputError{path, std::strerror(errno)};
 }
 
 // Makes `name` anew with `text` through the file layer: written beside it under a fresh name,
@@ -103,13 +99,11 @@ std::string WithoutStamps(std::string_view text) {
 
 // The content of a small regular file, or false.
 bool ReadSmall(const std::string& path, std::string& out) {
-  const int fd = platform::OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) return false;
+  const platform::FileDescriptor fd = platform::OpenRegularFile(path, platform::Access::kRead);
+  if (!fd.IsOpen()) return false;
   out.clear();
   constexpr size_t kSmall = 1 << 20;
-  const bool ok = platform::ReadBounded(fd, out, kSmall + 1) && out.size() <= kSmall;
-  close(fd);
-  return ok;
+  return platform::ReadBounded(fd.get(), out, kSmall + 1) && out.size() <= kSmall;
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -121,12 +115,12 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 void MakeFolders(const std::string& path) {
   for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
     const std::string folder = path.substr(0, end);
-    struct stat st {};
-    if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!platform::MakeFolder(folder)) {
       throw OutputError{folder,
                         std::string("the folder cannot be made (") + std::strerror(errno) + ")"};
     }
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const std::optional<platform::FileStatus> st = platform::StatusOf(folder);
+    if (!st || st->kind != platform::FileKind::kFolder) {
       throw OutputError{folder, "not a folder"};
     }
     if (end == std::string::npos) return;
@@ -179,23 +173,21 @@ VdirCounts SyncVdir(const std::string& folder, std::string_view extension,
     Replace(path, target.path, item.text);
     ++counts.written;
   }
-  DIR* d = opendir(folder.c_str());
-  if (d == nullptr) throw OutputError{folder, std::strerror(errno)};
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ListFolder(folder, entries)) throw OutputError{folder, std::strerror(errno)};
   const std::string ours = std::string(kUidDomain) + std::string(extension);
   std::vector<std::string> gone;
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name[0] == '.' || names.count(name) != 0) continue;
-    if (EndsWith(name, ours)) {
-      gone.push_back(name);
-    } else if (EndsWith(name, extension)) {
+  for (platform::FolderEntry& e : entries) {
+    if (e.name[0] == '.' || names.count(e.name) != 0) continue;
+    if (EndsWith(e.name, ours)) {
+      gone.push_back(std::move(e.name));
+    } else if (EndsWith(e.name, extension)) {
       ++counts.foreign;
     }
   }
-  closedir(d);
   for (const std::string& name : gone) {
     const std::string path = folder + "/" + name;
-    if (unlink(path.c_str()) != 0) throw OutputError{path, std::strerror(errno)};
+    if (!platform::RemoveFile(path)) throw OutputError{path, std::strerror(errno)};
     ++counts.removed;
   }
   return counts;

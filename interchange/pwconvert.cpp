@@ -1,16 +1,15 @@
 #include "interchange/pwconvert.h"
 
-#include <getopt.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "interchange/agenda.h"
 #include "interchange/data_dir.h"
 #include "interchange/export.h"
 #include "interchange/import.h"
@@ -18,9 +17,13 @@
 #include "interchange/output.h"
 #include "interchange/sync.h"
 #include "interchange/sync_merge.h"
+#include "platform/command_options.h"
 #include "platform/configuration.h"
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
+#include "platform/folders.h"
+#include "platform/posix/real_clock.h"
+#include "platform/program_help.h"
 
 namespace pw::interchange {
 namespace {
@@ -30,13 +33,15 @@ constexpr const char* kUsage =
     "                                    [--vcf-vdir DIR] [--csv FILE]\n"
     "   or: pwconvert [--dir DIR] import [--dry-run] FILE...\n"
     "   or: pwconvert [--dir DIR] sync [--dry-run] [--ics-vdir DIR] [--vcf-vdir DIR]\n"
+    "   or: pwconvert [--dir DIR] agenda [--from YYYY-MM-DD] [--days N]\n"
     "   or: pwconvert merge FILE-A FILE-B\n"
     "Moves the data of BUSINESS PLANWICK 6.0 to and from today's calendars and address books.\n"
     "\n"
     "export writes the day notes of HAPPOINT.DAT, the reminders of HREMIND.DAT and the alarms\n"
     "of alarm.dat as iCalendar events, and the phonebook's cards (HBPHONE.dat) as vCard 3.0 or\n"
     "as CSV with the phonebook style's captions as its header.\n"
-    "  -d, --dir=DIR       the data directory (default: the current directory)\n"
+    "  -d, --dir=DIR       the data directory (default: planwick's, $XDG_DATA_HOME/planwick\n"
+    "                      or ~/.local/share/planwick; only import and sync make it)\n"
     "      --ics=FILE      the events, one calendar in FILE\n"
     "      --ics-vdir=DIR  the events, one .ics file each in DIR, named by its UID\n"
     "      --vcf=FILE      the cards, all in FILE\n"
@@ -61,6 +66,13 @@ constexpr const char* kUsage =
     "change is named on a line of its own, then the count; --dry-run shows them and writes\n"
     "nothing.\n"
     "\n"
+    "agenda prints, day by day, the date, the day note's text, the reminders due that day\n"
+    "and the alarms that ring that day with their time, for N days (1 by default) from the\n"
+    "given day (today by default); a day without any of them is left out. It reads the data\n"
+    "folder while the suite is open in it, and writes nothing.\n"
+    "      --from=DATE     the first day, as YYYY-MM-DD\n"
+    "      --days=N        how many days, 1 to 36600\n"
+    "\n"
     "merge is vdirsyncer's conflict command (conflict_resolution = [\"command\", \"pwconvert\",\n"
     "\"merge\"]): it writes to both files FILE-A (the vdir's version of an event or card) with\n"
     "what FILE-B (the server's) says that FILE-A does not added, an event's texts after its\n"
@@ -74,18 +86,56 @@ constexpr const char* kUsage =
     "writes nothing), 2 bad usage, 75 the data folder is open in another program of the suite\n"
     "(a sync then changes nothing; try again later).\n";
 
-constexpr const char* kVersion = "pwconvert (BUSINESS PLANWICK 6.0 for Linux) 1.0\n";
-
-enum Option { kIcs = 256, kIcsVdir, kVcf, kVcfVdir, kCsv };
+enum Option { kIcs = 256, kIcsVdir, kVcf, kVcfVdir, kCsv, kFrom, kDays };
 
 struct Usage {
   std::string message;
 };
 
+// A day written YYYY-MM-DD.
+std::optional<Date> ParseDay(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  for (const size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u}) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  }
+  const auto number = [&](size_t at, size_t length) {
+    int n = 0;
+    for (size_t i = at; i < at + length; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  const Date d{number(0, 4), number(5, 2), number(8, 2)};
+  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
+      d.day > DaysInMonth(d.year, d.month))
+    return std::nullopt;
+  return d;
+}
+
+std::optional<int> ParseDays(std::string_view text) {
+  int days = 0;
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    days = days * 10 + (c - '0');
+  }
+  if (days < 1 || days > kMaxAgendaDays) return std::nullopt;
+  return days;
+}
+
+// Today, as the suite's programs take it: the local clock moved by the day offset they hand
+// down.
+Date Today(const platform::Configuration& config) {
+  platform::RealClock clock(config.day_offset.value_or(0));
+  const platform::DateTime now = clock.Now();
+  return {now.year, now.month, now.day};
+}
+
 // The options and arguments of one run.
 struct Pwconvert {
   std::string command;
-  std::string dir = ".";
+  std::string dir;  // empty: the suite's default data folder
+  bool dir_given = false;
+  std::optional<Date> from;
+  std::optional<int> days;
   ExportTargets targets;
   std::vector<std::string> inputs;
   bool dry_run = false;
@@ -93,46 +143,53 @@ struct Pwconvert {
 };
 
 Pwconvert Parse(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"dir", required_argument, nullptr, 'd'},
-      {"ics", required_argument, nullptr, kIcs},
-      {"ics-vdir", required_argument, nullptr, kIcsVdir},
-      {"vcf", required_argument, nullptr, kVcf},
-      {"vcf-vdir", required_argument, nullptr, kVcfVdir},
-      {"csv", required_argument, nullptr, kCsv},
-      {"dry-run", no_argument, nullptr, 'n'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+  static constexpr platform::LongOption kOptions[] = {
+      {"dir", true, 'd'},    {"ics", true, kIcs},          {"ics-vdir", true, kIcsVdir},
+      {"vcf", true, kVcf},   {"vcf-vdir", true, kVcfVdir}, {"csv", true, kCsv},
+      {"from", true, kFrom}, {"days", true, kDays},        {"dry-run", false, 'n'},
+      {"help", false, 'h'},  {"version", false, 'V'},
   };
   Pwconvert p;
-  optind = 0;
-  opterr = 0;
+  platform::OptionReader options(argc, argv, ":d:nhV", kOptions);
   int option;
   bool exported = false;
-  while ((option = getopt_long(argc, argv, ":d:nhV", kOptions, nullptr)) != -1) {
+  while ((option = options.Next()) != -1) {
     switch (option) {
       case 'd':
-        p.dir = optarg;
+        p.dir = options.argument();
+        p.dir_given = true;
+        break;
+      case kFrom:
+        p.from = ParseDay(options.argument());
+        if (!p.from)
+          throw Usage{std::string("--from needs a day as YYYY-MM-DD: '") + options.argument() +
+                      "'"};
+        break;
+      case kDays:
+        p.days = ParseDays(options.argument());
+        if (!p.days) {
+          throw Usage{std::string("--days needs a number of days from 1 to ") +
+                      std::to_string(kMaxAgendaDays) + ": '" + options.argument() + "'"};
+        }
         break;
       case kIcs:
-        p.targets.ics = optarg;
+        p.targets.ics = options.argument();
         exported = true;
         break;
       case kIcsVdir:
-        p.targets.ics_vdir = optarg;
+        p.targets.ics_vdir = options.argument();
         exported = true;
         break;
       case kVcf:
-        p.targets.vcf = optarg;
+        p.targets.vcf = options.argument();
         exported = true;
         break;
       case kVcfVdir:
-        p.targets.vcf_vdir = optarg;
+        p.targets.vcf_vdir = options.argument();
         exported = true;
         break;
       case kCsv:
-        p.targets.csv = optarg;
+        p.targets.csv = options.argument();
         exported = true;
         break;
       case 'n':
@@ -145,16 +202,18 @@ Pwconvert Parse(int argc, char** argv) {
         p.version = true;
         break;
       case ':':
-        throw Usage{std::string("option '") + argv[optind - 1] + "' needs an argument"};
+        throw Usage{std::string("option '") + argv[options.index() - 1] + "' needs an argument"};
       default:
-        throw Usage{std::string("unknown option '") + argv[optind - 1] + "'"};
+        throw Usage{std::string("unknown option '") + argv[options.index() - 1] + "'"};
     }
   }
   if (p.help || p.version) return p;
-  if (optind >= argc) throw Usage{"no command: say export, import, sync or merge"};
-  p.command = argv[optind++];
-  for (int i = optind; i < argc; ++i) p.inputs.emplace_back(argv[i]);
-  if (p.dir.empty()) throw Usage{"--dir needs a directory"};
+  int next = options.index();
+  if (next >= argc) throw Usage{"no command: say export, import, sync, agenda or merge"};
+  p.command = argv[next++];
+  for (int i = next; i < argc; ++i) p.inputs.emplace_back(argv[i]);
+  if (p.dir_given && p.dir.empty()) throw Usage{"--dir needs a directory"};
+  if ((p.from || p.days) && p.command != "agenda") throw Usage{"--from and --days are for agenda"};
   if (p.command == "export") {
     if (!p.inputs.empty()) throw Usage{"export takes no file arguments: '" + p.inputs[0] + "'"};
     if (!exported) throw Usage{"export needs --ics, --ics-vdir, --vcf, --vcf-vdir or --csv"};
@@ -183,11 +242,14 @@ Pwconvert Parse(int argc, char** argv) {
     for (const std::string* folder : {&t.ics_vdir, &t.vcf_vdir}) {
       if (*folder == "-") throw Usage{"a vdir is a folder, not standard output"};
     }
+  } else if (p.command == "agenda") {
+    if (!p.inputs.empty()) throw Usage{"agenda takes no file arguments: '" + p.inputs[0] + "'"};
+    if (exported || p.dry_run) throw Usage{"agenda takes --from and --days only"};
   } else if (p.command == "merge") {
     if (exported || p.dry_run) throw Usage{"merge takes two files and no options"};
     if (p.inputs.size() != 2) throw Usage{"merge needs two files: the vdir's and the server's"};
   } else {
-    throw Usage{"unknown command '" + p.command + "': say export, import, sync or merge"};
+    throw Usage{"unknown command '" + p.command + "': say export, import, sync, agenda or merge"};
   }
   return p;
 }
@@ -199,10 +261,15 @@ std::string Anchored(const std::string& path, const std::string& cwd) {
   return cwd + "/" + path;
 }
 
-void EnterDataDirectory(Pwconvert& p) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
+void EnterDataDirectory(Pwconvert& p, const platform::Configuration& config) {
+  if (!p.dir_given) {
+    p.dir = config.data_folder;
+    if (p.dir.empty())
+      throw DataError{"there is no home folder for the data folder; say --dir DIR"};
+  }
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
   for (std::string* path :
        {&p.targets.ics, &p.targets.ics_vdir, &p.targets.vcf, &p.targets.vcf_vdir, &p.targets.csv}) {
     *path = Anchored(*path, cwd);
@@ -210,22 +277,22 @@ void EnterDataDirectory(Pwconvert& p) {
   // The folders that an import or a sync writes are made (an export makes its output folders
   // as it writes them); an export or a dry run from a folder that is not there has nothing
   // to read.
-  if (p.command != "export" && !p.dry_run) {
+  if ((p.command == "import" || p.command == "sync") && !p.dry_run) {
     for (const std::string* folder : {&p.dir, &p.targets.ics_vdir, &p.targets.vcf_vdir}) {
       if (!folder->empty()) MakeFolders(*folder);
     }
   }
-  if (chdir(p.dir.c_str()) != 0) {
+  if (!platform::EnterFolder(p.dir)) {
     if (errno == ENOENT) throw DataError{"there is no data folder " + p.dir + "; nothing was done"};
     throw DataError{p.dir + ": " + std::strerror(errno)};
   }
 }
 
 void Import(Pwconvert& p, const platform::Configuration& config, std::ostream& out) {
-  std::string cwd(4096, '\0');
-  if (getcwd(cwd.data(), cwd.size()) == nullptr) throw DataError{std::strerror(errno)};
-  cwd.resize(std::strlen(cwd.c_str()));
-  EnterDataDirectory(p);
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) throw DataError{std::strerror(errno)};
+  const std::string& cwd = *here;
+  EnterDataDirectory(p, config);
   // An import writes the folder: not while another program of the suite has it open.
   if (!p.dry_run) {
     if (const std::string refusal = platform::TakeDataFolder(config); !refusal.empty())
@@ -258,17 +325,27 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 0;
   }
   if (p.version) {
-    out << kVersion;
+    out << platform::VersionLine("pwconvert");
     return 0;
   }
   try {
     if (p.command == "export") {
-      EnterDataDirectory(p);
+      EnterDataDirectory(p, config);
       Export(p.targets, std::time(nullptr), err);
+    } else if (p.command == "agenda") {
+      EnterDataDirectory(p, config);
+      const Date from = p.from ? *p.from : Today(config);
+      const int days = p.days.value_or(1);
+      const DataDir dir = ReadDataDir(
+          {.notes = true,
+           .reminders = true,
+           .alarms = true,
+           .note_wanted = [&](std::string_view heading) { return InAgenda(heading, from, days); }});
+      PrintAgenda(dir, from, days, out);
     } else if (p.command == "merge") {
       MergeFiles(p.inputs[0], p.inputs[1]);
     } else if (p.command == "sync") {
-      EnterDataDirectory(p);
+      EnterDataDirectory(p, config);
       const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, config, out, err);
       out.flush();
       return code;

@@ -1,24 +1,22 @@
 #include "interchange/sync.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 #include "interchange/data_dir.h"
 #include "interchange/output.h"
 #include "interchange/sync_plan.h"
+#include "platform/file_status.h"
 #include "platform/folder_lock.h"
+#include "platform/folders.h"
 
 namespace pw::interchange {
 namespace {
 
 std::string FullPath(const std::string& path) {
-  char full[PATH_MAX];
-  if (realpath(path.c_str(), full) == nullptr) throw OutputError{path, std::strerror(errno)};
-  return full;
+  std::optional<std::string> full = platform::FullPath(path);
+  if (!full) throw OutputError{path, std::strerror(errno)};
+  return std::move(*full);
 }
 
 bool SameStatus(const SyncStatus& a, const SyncStatus& b) {
@@ -41,9 +39,7 @@ struct Side {
 
 void Prepare(Side& side, const std::string& folder, const std::string& data,
              const std::string& status_folder, std::string_view extension, std::ostream& out) {
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    throw OutputError{folder, std::strerror(errno)};
-  }
+  if (!platform::MakeFolder(folder)) throw OutputError{folder, std::strerror(errno)};
   side.sync.folder = FullPath(folder);
   side.status_path = StatusPath(status_folder, data, side.sync.folder);
   const StatusRead read = ReadStatus(side.status_path, data, side.sync.folder, side.sync.status);

@@ -1,7 +1,6 @@
 #include "interchange/sync_edit.h"
 
 #include <libical/ical.h>
-#include <strings.h>
 
 #include <cstdio>
 #include <map>
@@ -11,12 +10,13 @@
 #include "interchange/sync_vdir.h"
 #include "interchange/text.h"
 #include "interchange/vcard.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
 
 bool Is(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return platform::EqualNoCase(a, b);
 }
 
 // "NAME;PARAMS" of a line as written, unfolded, without its value.

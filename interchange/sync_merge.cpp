@@ -2,9 +2,6 @@
 // text of either lost. The next sync carries the merged text into the suite.
 #include "interchange/sync_merge.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include "interchange/sync_vdir.h"
 #include "interchange/vcard.h"
 #include "platform/dos_error.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
 
 namespace pw::interchange {
@@ -27,13 +25,11 @@ namespace {
 using Lines = std::vector<std::string>;
 
 std::string Read(const std::string& path) {
-  const int fd = platform::OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) throw DataError{path + ": " + std::strerror(errno)};
+  const platform::FileDescriptor fd = platform::OpenRegularFile(path, platform::Access::kRead);
+  if (!fd.IsOpen()) throw DataError{path + ": " + std::strerror(errno)};
   std::string text;
-  const bool read = platform::ReadBounded(fd, text, kMaxInputBytes + 1);
-  const int error = errno;
-  close(fd);
-  if (!read) throw DataError{path + ": " + std::strerror(error)};
+  if (!platform::ReadBounded(fd.get(), text, kMaxInputBytes + 1))
+    throw DataError{path + ": " + std::strerror(errno)};
   if (text.size() > kMaxInputBytes) throw DataError{path + " is larger than pwconvert takes"};
   return text;
 }

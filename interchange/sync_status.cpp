@@ -1,9 +1,5 @@
 #include "interchange/sync_status.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cinttypes>
@@ -12,7 +8,9 @@
 
 #include "platform/configuration.h"
 #include "platform/dos_error.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 
 namespace pw::interchange {
 namespace {
@@ -91,7 +89,7 @@ std::string Hex(uint64_t value) {
 void MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) platform::ThrowRuntimeError(errno);
+    if (!platform::MakeFolder(part, 0700)) platform::ThrowRuntimeError(errno);
     if (slash == std::string::npos) break;
   }
 }
@@ -129,12 +127,13 @@ std::string StatusPath(const std::string& folder, const std::string& data,
 StatusRead ReadStatus(const std::string& path, const std::string& data, const std::string& vdir,
                       SyncStatus& status) {
   status.entries.clear();
-  const int fd = platform::OpenRegularFile(path, O_RDONLY);
-  if (fd < 0) return errno == ENOENT ? StatusRead::kMissing : StatusRead::kDamaged;
   std::string text;
-  const bool read = platform::ReadBounded(fd, text, kMaxStatusBytes);
-  close(fd);
-  if (!read || text.size() >= kMaxStatusBytes) return StatusRead::kDamaged;
+  {
+    const platform::FileDescriptor fd = platform::OpenRegularFile(path, platform::Access::kRead);
+    if (!fd.IsOpen()) return errno == ENOENT ? StatusRead::kMissing : StatusRead::kDamaged;
+    if (!platform::ReadBounded(fd.get(), text, kMaxStatusBytes)) return StatusRead::kDamaged;
+  }
+  if (text.size() >= kMaxStatusBytes) return StatusRead::kDamaged;
   const std::vector<std::string_view> lines = Split(text, '\n');
   // The magic line, the two folders, the entries, "end COUNT" and the final line end.
   if (lines.size() < 5 || lines[0] != kMagic || !lines.back().empty()) return StatusRead::kDamaged;

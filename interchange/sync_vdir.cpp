@@ -1,11 +1,5 @@
 #include "interchange/sync_vdir.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -14,27 +8,18 @@
 #include "interchange/sync_status.h"
 #include "interchange/text.h"
 #include "platform/dos_error.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/folders.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
 
-bool EndsNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         strncasecmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-}
-
-bool IsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-}  // namespace
-
-namespace {
-
-std::string Stamp(const struct stat& st) {
-  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_size) + ":" + std::to_string(st.st_ino);
+std::string Stamp(const platform::FileStatus& st) {
+  return std::to_string(st.modified_seconds) + "." + std::to_string(st.modified_nanoseconds) + ":" +
+         std::to_string(st.size) + ":" + std::to_string(st.inode);
 }
 
 }  // namespace
@@ -42,55 +27,48 @@ std::string Stamp(const struct stat& st) {
 std::map<std::string, VdirFile> ReadVdirFolder(const std::string& folder,
                                                std::string_view extension,
                                                const KnownFiles& known) {
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    throw OutputError{folder, std::strerror(errno)};
-  }
-  DIR* d = opendir(folder.c_str());
-  if (d == nullptr) throw OutputError{folder, std::strerror(errno)};
+  if (!platform::MakeFolder(folder)) throw OutputError{folder, std::strerror(errno)};
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ListFolder(folder, entries)) throw OutputError{folder, std::strerror(errno)};
   std::map<std::string, VdirFile> files;
-  try {
-    while (const dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.empty() || name[0] == '.' || !EndsNoCase(name, extension)) continue;
-      struct stat st {};
-      if (fstatat(dirfd(d), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) {
-        continue;  // not a regular file: not an item
-      }
-      VdirFile file;
-      file.stamp = Stamp(st);
-      const auto k = known.find(name);
-      if (k != known.end() && !k->second.first.empty() && k->second.first == file.stamp) {
-        file.hash = k->second.second;
-      } else {
-        ReadVdirFile(folder, name, file);
-      }
-      files.emplace(name, std::move(file));
+  for (const platform::FolderEntry& e : entries) {
+    const std::string& name = e.name;
+    if (name.empty() || name[0] == '.' || !platform::EndsNoCase(name, extension)) continue;
+    const std::optional<platform::FileStatus> st =
+        platform::StatusOf(folder + "/" + name, platform::Links::kOwn);
+    if (!st || st->kind != platform::FileKind::kRegular) {
+      continue;  // not a regular file: not an item
     }
-  } catch (...) {
-    closedir(d);
-    throw;
+    VdirFile file;
+    file.stamp = Stamp(*st);
+    const auto k = known.find(name);
+    if (k != known.end() && !k->second.first.empty() && k->second.first == file.stamp) {
+      file.hash = k->second.second;
+    } else {
+      ReadVdirFile(folder, name, file);
+    }
+    files.emplace(name, std::move(file));
   }
-  closedir(d);
   return files;
 }
 
 void ReadVdirFile(const std::string& folder, const std::string& name, VdirFile& file) {
   if (file.read) return;
-  const int fd = platform::OpenRegularFile(folder + "/" + name, O_RDONLY);
-  if (fd < 0) throw OutputError{folder + "/" + name, std::strerror(errno)};
+  const platform::FileDescriptor fd =
+      platform::OpenRegularFile(folder + "/" + name, platform::Access::kRead);
+  if (!fd.IsOpen()) throw OutputError{folder + "/" + name, std::strerror(errno)};
   file.text.clear();
-  const bool read = platform::ReadBounded(fd, file.text, kMaxInputBytes + 1);
-  const int err = errno;
-  close(fd);
-  if (!read) throw OutputError{folder + "/" + name, std::strerror(err)};
+  if (!platform::ReadBounded(fd.get(), file.text, kMaxInputBytes + 1))
+    throw OutputError{folder + "/" + name, std::strerror(errno)};
   file.hash = HashOf(file.text);
   file.read = true;
 }
 
 std::string StampOf(const std::string& folder, const std::string& name) {
-  struct stat st {};
-  if (lstat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return Stamp(st);
+  const std::optional<platform::FileStatus> st =
+      platform::StatusOf(folder + "/" + name, platform::Links::kOwn);
+  if (!st || st->kind != platform::FileKind::kRegular) return {};
+  return Stamp(*st);
 }
 
 void PutVdirFile(const std::string& folder, const std::string& name, std::string_view text) {
@@ -101,7 +79,7 @@ void PutVdirFile(const std::string& folder, const std::string& name, std::string
 
 void RemoveVdirFile(const std::string& folder, const std::string& name) {
   const std::string path = folder + "/" + name;
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) platform::ThrowRuntimeError(errno);
+  if (!platform::RemoveFile(path) && errno != ENOENT) platform::ThrowRuntimeError(errno);
   platform::SyncFolderOf(path);
 }
 
@@ -119,7 +97,7 @@ std::string EditComponent(std::string_view text, std::string_view component,
     if (done) break;
     const bool begin = line.name == "BEGIN", end = line.name == "END";
     if (depth == 0) {
-      if (begin && IsNoCase(line.value, component)) depth = 1;
+      if (begin && platform::EqualNoCase(line.value, component)) depth = 1;
       continue;
     }
     if (begin) {

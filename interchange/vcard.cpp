@@ -1,17 +1,16 @@
 #include "interchange/vcard.h"
 
-#include <strings.h>
-
 #include <optional>
 
 #include "interchange/content_lines.h"
 #include "platform/cp437.h"
+#include "platform/no_case.h"
 
 namespace pw::interchange {
 namespace {
 
 bool Is(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+  return platform::EqualNoCase(a, b);
 }
 
 void Property(std::string& out, std::string_view head, std::string_view value) {

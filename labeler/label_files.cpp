@@ -1,18 +1,16 @@
 #include "labeler/label_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
+#include "platform/file_status.h"
+#include "platform/folders.h"
+#include "platform/no_case.h"
 
 namespace pw::labeler {
 
@@ -20,22 +18,22 @@ namespace {
 
 constexpr char kCtrlZ = '\x1a';  // the end of a DOS text file
 // A regular file, or a link the file layer follows to one.
-bool IsRegularLabelEntry(const dirent& e) {
-  const size_t len = std::strlen(e.d_name);
-  const size_t ext = std::strlen(kLabelExtension);
-  if (len <= ext || strcasecmp(e.d_name + len - ext, kLabelExtension) != 0) return false;
-  if (e.d_type == DT_REG) return true;
-  if (e.d_type != DT_UNKNOWN && e.d_type != DT_LNK) return false;
+bool IsRegularLabelEntry(const platform::FolderEntry& e) {
+  if (e.name.size() <= std::strlen(kLabelExtension) ||
+      !platform::EndsNoCase(e.name, kLabelExtension))
+    return false;
+  if (e.kind == platform::FileKind::kRegular) return true;
+  if (e.kind != platform::FileKind::kUnknown && e.kind != platform::FileKind::kLink) return false;
   std::string target;
-  struct stat st {};
-  return platform::ResolveDataFile(e.d_name, target) && lstat(target.c_str(), &st) == 0 &&
-         S_ISREG(st.st_mode);
+  if (!platform::ResolveDataFile(e.name, target)) return false;
+  const auto status = platform::StatusOf(target, platform::Links::kOwn);
+  return status && status->kind == platform::FileKind::kRegular;
 }
 
 // Names without regard to case first, so that "apple" and "Banana" come in the order a
 // reader expects; names that differ only in case keep a fixed order.
 bool NameOrder(const std::string& a, const std::string& b) {
-  const int blind = strcasecmp(a.c_str(), b.c_str());
+  const int blind = platform::CompareNoCase(a, b);
   return blind != 0 ? blind < 0 : a < b;
 }
 
@@ -85,12 +83,11 @@ bool IsLabelName(std::string_view typed) {
 
 std::vector<std::string> ListLabelFiles() {
   std::vector<std::string> names;
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return names;
-  while (const dirent* e = readdir(dir)) {
-    if (IsRegularLabelEntry(*e)) names.emplace_back(e->d_name);
+  std::vector<platform::FolderEntry> entries;
+  if (!platform::ListFolder(".", entries)) return names;
+  for (platform::FolderEntry& e : entries) {
+    if (IsRegularLabelEntry(e)) names.push_back(std::move(e.name));
   }
-  closedir(dir);
   const size_t shown = std::min(names.size(), kMaxListedLabels);
   std::partial_sort(names.begin(), names.begin() + static_cast<ptrdiff_t>(shown), names.end(),
                     NameOrder);
@@ -101,17 +98,16 @@ std::vector<std::string> ListLabelFiles() {
 
 std::optional<LabelDesign> ReadLabelFile(const std::string& file_name) {
   // A pipe, a device or a link the file layer does not follow is no label file.
-  const int fd = platform::OpenDataFile(platform::FindFile(file_name), O_RDONLY);
-  if (fd < 0) return std::nullopt;
+  const platform::FileDescriptor fd =
+      platform::OpenDataFile(platform::FindFile(file_name), platform::Access::kRead);
+  if (!fd.IsOpen()) return std::nullopt;
   LabelDesign design;  // lines missing at the end stay empty
   LineReader lines(design);
   // However long a line, its start is kept and the rest passed over; a design whose lines
   // cannot all be read is not shown, so that it is never saved back without them.
-  const platform::ReadThrough read =
-      platform::ReadPassingOver(fd, [&lines](std::string_view block) { return lines.Take(block); });
-  const int err = errno;
-  close(fd);
-  if (read == platform::ReadThrough::kFailed) platform::ThrowRuntimeError(err);
+  const platform::ReadThrough read = platform::ReadPassingOver(
+      fd.get(), [&lines](std::string_view block) { return lines.Take(block); });
+  if (read == platform::ReadThrough::kFailed) platform::ThrowRuntimeError(errno);
   if (read == platform::ReadThrough::kTooLong)
     throw platform::RuntimeError{platform::kDiskReadError};
   return design;
@@ -123,8 +119,7 @@ bool WriteLabelFile(const std::string& file_name, const LabelDesign& design) {
   if (!platform::ResolveDataFile(named, path)) return false;
   std::string text;
   for (const std::string& line : design) text += line + "\r\n";
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
+  if (!platform::StatusOf(path, platform::Links::kOwn)) {
     // A new name is given to the file only once it is whole, so that a save cut short
     // leaves no file of that name; a name that cannot be made writes nothing.
     std::optional<platform::NewFile> file;
@@ -139,9 +134,9 @@ bool WriteLabelFile(const std::string& file_name, const LabelDesign& design) {
   }
   // An old file is opened for writing once as a test that it can be had, without emptying
   // it: a read-only file, a folder or a pipe cannot.
-  const int fd = platform::OpenDataFile(named, O_WRONLY);
-  if (fd < 0) return false;
-  if (platform::CloseWritten(fd) != 0) return false;
+  platform::FileDescriptor fd = platform::OpenDataFile(named, platform::Access::kWrite);
+  if (!fd.IsOpen()) return false;
+  if (platform::CloseWritten(fd.Release()) != 0) return false;
   platform::NewFile file(path);
   file.Write(text);
   file.Replace();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "screenkit/frame.h"
 #include "screenkit/input_field.h"
 #include "screenkit/kit.h"
 #include "screenkit/selection_bar.h"
@@ -13,6 +14,9 @@
 namespace pw::labeler {
 
 inline constexpr char kBannerLine[] = "  BUSINESS PLANWICK 6.0  -  address labels";
+// The menu bar of the labeler's main screen and of its label screen.
+inline constexpr screenkit::MenuButton kLabelerMenu[] = {{10, 60, "Select"},
+                                                         {80, 100, "Make Labels"}};
 
 // The label design: eight texts, in the order a label file keeps them. The three numbers are
 // kept as typed and read as numbers only when printing.
@@ -23,6 +27,11 @@ inline constexpr size_t kLabelsToPrint = 2;
 inline constexpr size_t kFirstLabelLine = 3;  // label line k (from 1) is text 2 + k
 inline constexpr int kLabelLines = 5;
 using LabelDesign = std::array<std::string, kDesignTexts>;
+
+// The design's text of label line k (from 1 to kLabelLines).
+inline constexpr size_t LabelLineText(int k) {
+  return kFirstLabelLine + static_cast<size_t>(k - 1);
+}
 
 // "0", "0", "0" and five empty lines.
 LabelDesign NewDesign();

@@ -5,6 +5,7 @@
 #include "labeler/labeler_rules.h"
 #include "screenkit/clock.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/help.h"
 #include "screenkit/primitives.h"
 #include "screenkit/screen.h"
@@ -74,17 +75,7 @@ screenkit::KitVariant LabelerKit() {
 void DrawLabelerScreen(Labeler& lb) {
   Kit& kit = lb.kit;
   screenkit::Graph& g = kit.graph;
-  const screenkit::ColourScheme& c = kit.colours;
-  g.SetPalette(2, c.Palette2Colour);
-  g.SetFillStyle(screenkit::kSolidFill, c.BackColour);
-  FillBox(kit, 0, 0, 720, 350, 0, 0, 1);
-  FillBox(kit, 0, 0, 720, 10, 0, c.BarColour, 1);
-  FillBox(kit, 0, 16, 720, 28, 0, c.MenuBarColour, 1);
-  FillBox(kit, 0, 28, 720, 32, 0, 0, 1);
-  FillBox(kit, 0, 39, 720, 332, c.BackPenColour, c.BackColour, kit.back_pattern);
-  FillBox(kit, 0, 337, 720, 350, 0, c.BarColour, 1);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
+  screenkit::DrawScreenFrame(kit, {.clear = true});
   g.SetColor(0);
   g.OutTextXY(610, 4, "ESC");
   g.OutTextXY(5, 4, "Help");
@@ -93,9 +84,7 @@ void DrawLabelerScreen(Labeler& lb) {
   g.SetColor(0);
   g.OutTextXY(50, 340, kBannerLine);
   g.OutTextXY(250, 4, "  [LABELER]");
-  FillBox(kit, 0, 16, 720, 36, 0, c.MenuBarColour, 1);
-  screenkit::DrawButton(kit, 10, 19, 60, 12, "Select");
-  screenkit::DrawButton(kit, 80, 19, 100, 12, "Make Labels");
+  screenkit::DrawMenuBar(kit, kLabelerMenu);
   screenkit::ShowClock(kit, 525, 3, false);
 }
 

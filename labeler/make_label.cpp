@@ -2,6 +2,7 @@
 #include "labeler/print_labels.h"
 #include "screenkit/clock.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/primitives.h"
 
 namespace pw::labeler {
@@ -29,26 +30,19 @@ void DrawMakeLabelScreen(Labeler& lb) {
   FillBox(kit, 0, 11, 720, 14, 0, 0, 1);
   FillBox(kit, 0, 333, 720, 348, 0, 0, 1);
   FillBox(kit, 0, 16, 720, 36, 0, c.MenuBarColour, 1);
-  FillBox(kit, 0, 0, 720, 10, 0, c.BarColour, 1);
-  FillBox(kit, 0, 39, 720, 332, c.BackPenColour, c.BackColour, kit.back_pattern);
+  screenkit::DrawScreenFrame(kit, {.palette = false});
   FillBox(kit, 105, 65, 530, 280, 0, 0, 1);
   FillBox(kit, 100, 60, 520, 270, c.FieldTextColour, c.FieldColour, 1);
-  FillBox(kit, 0, 337, 720, 350, 0, c.BarColour, 1);
 
   g.SetColor(0);
   g.Rectangle(100, 60, 520, 270);
   g.Rectangle(110, 70, 510, 140);
   g.Rectangle(110, 150, 510, 220);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
-  g.SetColor(0);
   g.OutTextXY(610, 4, "ESC");
   g.OutTextXY(5, 4, "Help");
   g.SetColor(4);
   g.OutTextXY(5, 4, "H");
-  FillBox(kit, 0, 16, 720, 36, 0, c.MenuBarColour, 1);
-  screenkit::DrawButton(kit, 10, 19, 60, 12, "Select");
-  screenkit::DrawButton(kit, 80, 19, 100, 12, "Make Labels");
+  screenkit::DrawMenuBar(kit, kLabelerMenu);
   screenkit::ShowClock(kit, 525, 3, false);
   g.SetColor(0);
   g.OutTextXY(50, 340, kBannerLine);
@@ -62,7 +56,7 @@ void DrawMakeLabelScreen(Labeler& lb) {
   g.OutTextXY(120, 120, "Number of labels to print      :");
   for (size_t i = 0; i < 3; ++i) g.OutTextXY(384, kNumberRows[i], lb.design[i]);
   for (int k = 1; k <= kLabelLines; ++k)
-    g.OutTextXY(112, LabelLineY(k), lb.design[kFirstLabelLine + k - 1]);
+    g.OutTextXY(112, LabelLineY(k), lb.design[LabelLineText(k)]);
 }
 
 void EditDesign(Labeler& lb) {
@@ -73,7 +67,7 @@ void EditDesign(Labeler& lb) {
   }
   for (int k = 1; k <= kLabelLines; ++k) {
     if (!LineUsed(d[kLinesOnLabel], k)) continue;
-    std::string& line = d[kFirstLabelLine + k - 1];
+    std::string& line = d[LabelLineText(k)];
     screenkit::InputField(lb.kit, lb.field, 14, LabelLineY(k), 49, line);
     line = lb.field.FieldText;
   }

@@ -10,7 +10,7 @@ namespace {
 uint64_t PrintBytes(const LabelDesign& design, uint16_t copies, uint16_t blanks) {
   uint64_t per_label = uint64_t{blanks} * 3;  // a blank and CR LF
   for (int k = 1; k <= kLabelLines; ++k) {
-    if (LineUsed(design[kLinesOnLabel], k)) per_label += design[kFirstLabelLine + k - 1].size() + 2;
+    if (LineUsed(design[kLinesOnLabel], k)) per_label += design[LabelLineText(k)].size() + 2;
   }
   return per_label * copies;
 }
@@ -51,7 +51,7 @@ void PrintLabels(Labeler& lb) {
   for (uint32_t copy = 1; copy <= copies; ++copy) {
     for (int k = 1; k <= kLabelLines; ++k) {
       if (LineUsed(design[kLinesOnLabel], k))
-        screenkit::PrinterWriteLn(kit, design[kFirstLabelLine + k - 1]);
+        screenkit::PrinterWriteLn(kit, design[LabelLineText(k)]);
     }
     for (uint32_t b = 0; b < blanks; ++b) screenkit::PrinterWriteLn(kit, " ");
   }

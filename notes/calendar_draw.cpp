@@ -8,18 +8,15 @@
 #include "notes/calendar_month.h"
 #include "screenkit/clock.h"
 #include "screenkit/date_header.h"
+#include "screenkit/frame.h"
 #include "screenkit/primitives.h"
 
 namespace pw::notes {
 namespace {
 
-struct MenuButton {
-  int x, w;
-  const char* caption;
-};
-constexpr MenuButton kMenu[] = {{10, 40, "Help"},      {60, 40, "Add"},  {110, 55, "Update"},
-                                {175, 55, "Delete"},   {240, 40, "Cut"}, {290, 48, "Paste"},
-                                {348, 80, "Schedule"}, {438, 40, "Year"}};
+constexpr screenkit::MenuButton kMenu[] = {
+    {10, 40, "Help"}, {60, 40, "Add"},    {110, 55, "Update"},   {175, 55, "Delete"},
+    {240, 40, "Cut"}, {290, 48, "Paste"}, {348, 80, "Schedule"}, {438, 40, "Year"}};
 
 // The days of the shown month that have a key in the table.
 std::array<bool, 32> MarkedDays(const Calendar& cal) {
@@ -39,16 +36,8 @@ std::array<bool, 32> MarkedDays(const Calendar& cal) {
 void DrawCalendarScreen(Calendar& cal) {
   screenkit::Kit& kit = cal.kit;
   screenkit::Graph& g = kit.graph;
-  const screenkit::ColourScheme& cs = kit.colours;
-  g.SetPalette(2, cs.Palette2Colour);
-  g.SetFillStyle(screenkit::kSolidFill, cs.BackColour);
-  screenkit::FillBox(kit, 0, 0, 720, 10, 0, cs.BarColour, 1);
-  screenkit::FillBox(kit, 0, 39, 720, 332, cs.BackPenColour, cs.BackColour, kit.back_pattern);
-  screenkit::FillBox(kit, 0, 337, 720, 350, 0, cs.BarColour, 1);
-  screenkit::FillBox(kit, 0, 16, 720, 36, 0, cs.MenuBarColour, 1);
-  for (const MenuButton& b : kMenu) screenkit::DrawButton(kit, b.x, 19, b.w, 12, b.caption);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
+  screenkit::DrawScreenFrame(kit);
+  screenkit::DrawMenuBar(kit, kMenu);
   g.SetColor(0);
   g.OutTextXY(235, 4, "[APPOINTMENT CALENDAR]");
   g.OutTextXY(5, 3, "ESC");

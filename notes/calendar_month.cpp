@@ -1,5 +1,7 @@
 #include "notes/calendar_month.h"
 
+#include <cstddef>
+
 namespace pw::notes {
 namespace {
 
@@ -12,9 +14,9 @@ constexpr Span kCellColumns[7] = {{145, 194}, {195, 240}, {241, 289}, {290, 336}
 constexpr Span kCellRows[6] = {{115, 138}, {139, 163}, {164, 186},
                                {187, 210}, {211, 234}, {235, 257}};
 
-template <int N>
+template <size_t N>
 int IndexIn(const Span (&spans)[N], int v) {
-  for (int i = 0; i < N; ++i) {
+  for (int i = 0; i < static_cast<int>(N); ++i) {
     if (spans[i].lo < v && v < spans[i].hi) return i;
   }
   return -1;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "notes/note_record.h"
-#include "notes/record_file.h"
+#include "platform/record_file.h"
 
 namespace pw::notes {
 
@@ -25,27 +25,27 @@ struct NoteFiles {
   // Opens an existing note file; never creates one. A failed open shows only in the
   // operations that follow. Throws platform::RuntimeError when the size of the opened file
   // cannot be had.
-  void OpenNoteFile(const std::string& name);
+  void OpenNoteFile(const std::string& name) { file.Open(name); }
   // Sets NoteRecordCount to the whole records in the file; on failure it keeps its value and
   // the failure is pending.
-  void CountNoteRecords();
+  void CountNoteRecords() { file.CountInto(NoteRecordCount); }
   // Reads record n into NoteBuffer; on failure NoteBuffer is unchanged and the failure is
   // pending.
-  void ReadNoteRecord(int32_t n);
+  void ReadNoteRecord(int32_t n) { file.ReadInto(n, NoteBuffer); }
   // Writes NoteBuffer as record n (n equal to the count appends); throws
   // platform::RuntimeError on any failure.
-  void WriteNoteRecord(int32_t n);
+  void WriteNoteRecord(int32_t n) { file.WriteFrom(n, NoteBuffer); }
   // Writes NoteBuffer as a new last record; a failure cuts the file back to its whole records
   // and ends the program with the run-time error, so that the user knows the note was not kept.
-  void AppendNoteRecord();
-  void CloseNoteFile();
+  void AppendNoteRecord() { file.AppendFrom(NoteBuffer); }
+  void CloseNoteFile() { file.Close(); }
   // The first record from n on that may hold anything: the records a sparse file keeps as a
   // hole are all zero, so a search for a heading passes over them.
   int32_t NextDataRecord(int32_t n) { return file.NextDataRecord(n); }
   // The pending DOS error number of the last failed operation (0 = none); asking clears it.
   int IoResult() { return file.IoResult(); }
 
-  RecordFile file{NoteRecord::kSize};
+  platform::RecordFileOf<NoteRecord> file;
 };
 
 }  // namespace pw::notes

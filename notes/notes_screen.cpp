@@ -7,6 +7,7 @@
 #include "screenkit/clock.h"
 #include "screenkit/date_header.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/help.h"
 #include "screenkit/primitives.h"
 #include "screenkit/printer.h"
@@ -67,9 +68,7 @@ class NotesScreen {
     screenkit::Graph& g = kit_.graph;
     const screenkit::ColourScheme& c = kit_.colours;
     screenkit::ShowClock(kit_, 525, 3, false);
-    FillBox(kit_, 0, 38, 720, 332, c.BackPenColour, c.BackColour, kit_.back_pattern);
-    screenkit::DrawTitleBar(kit_, 0, 0);
-    screenkit::DrawTitleBar(kit_, 0, 336);
+    screenkit::DrawScreenFrame(kit_, {.palette = false, .background_top = 38});
     screenkit::DrawPanel(kit_, 60, 50, 520, 240);
     g.SetColor(0);
     screenkit::DateHeader(kit_, 135, 4);
@@ -142,7 +141,7 @@ class NotesScreen {
 void DrawNoteArea(Kit& kit, screenkit::ConstBodyCells body, bool draw_gaps) {
   for (int i = 0; i < kNoteAreaRows; ++i) {
     for (int j = 0; j < kNoteAreaColumns; ++j) {
-      const uint8_t code = body[kNoteAreaColumns * i + j + 1];
+      const uint8_t code = body[static_cast<size_t>(kNoteAreaColumns * i + j + 1)];
       if (code == screenkit::kGapCell && !draw_gaps) continue;
       const char ch = static_cast<char>(code);
       kit.graph.OutTextXY(kNoteAreaX + 9 * j, kNoteAreaY + 12 * i, std::string_view(&ch, 1));

@@ -11,6 +11,7 @@
 #include "screenkit/date_header.h"
 #include "screenkit/editor_pane.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/help.h"
 #include "screenkit/input_field.h"
 #include "screenkit/primitives.h"
@@ -93,13 +94,8 @@ class RemindersScreen {
     screenkit::Graph& g = kit_.graph;
     const screenkit::ColourScheme& c = kit_.colours;
     screenkit::ShowClock(kit_, 525, 3, false);
-    FillBox(kit_, 0, 0, 720, 10, 0, c.BarColour, 1);
-    FillBox(kit_, 0, 38, 720, 332, c.BackPenColour, c.BackColour, kit_.back_pattern);
-    FillBox(kit_, 0, 337, 720, 350, 0, c.BarColour, 1);
+    screenkit::DrawScreenFrame(kit_, {.palette = false, .background_top = 38});
     screenkit::DrawPanel(kit_, 60, 45, 520, 270);
-    g.SetColor(0);
-    screenkit::DrawTitleBar(kit_, 0, 0);
-    screenkit::DrawTitleBar(kit_, 0, 336);
     g.SetColor(0);
     g.OutTextXY(5, 4, "ESC");
     // The labels of slots 12 to 15 stand 15 pixels apart, the others 16.

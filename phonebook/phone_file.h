@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "notes/record_file.h"
 #include "phonebook/phone_record.h"
+#include "platform/record_file.h"
 
 namespace pw::phonebook {
 
@@ -23,24 +23,24 @@ struct PhonebookFile {
 
   // Opens the existing file; never creates it. A failed open shows only in the operations
   // that follow. Throws platform::RuntimeError when the size of the opened file cannot be had.
-  void OpenPhonebook();
+  void OpenPhonebook() { file.Open(kPhonebookFile); }
   // Sets PhoneRecordCount to the whole cards in the file; on failure it keeps its value and
   // the failure is pending.
-  void CountPhoneRecords();
+  void CountPhoneRecords() { file.CountInto(PhoneRecordCount); }
   // Reads card n into PhoneBuffer; on failure PhoneBuffer is unchanged and the failure is
   // pending.
-  void ReadPhoneRecord(int32_t n);
+  void ReadPhoneRecord(int32_t n) { file.ReadInto(n, PhoneBuffer); }
   // Writes PhoneBuffer as card n (n equal to the count appends); throws
   // platform::RuntimeError on any failure, n beyond the end included.
-  void WritePhoneRecord(int32_t n);
+  void WritePhoneRecord(int32_t n) { file.WriteFrom(n, PhoneBuffer); }
   // Writes PhoneBuffer as a new last card; a failure cuts the file back to its whole cards and
   // ends the program with the run-time error, so that the user knows the card was not kept.
-  void AppendPhoneRecord();
-  void ClosePhonebook();
+  void AppendPhoneRecord() { file.AppendFrom(PhoneBuffer); }
+  void ClosePhonebook() { file.Close(); }
   // The pending DOS error number of the last failed operation (0 = none); asking clears it.
   int IoResult() { return file.IoResult(); }
 
-  notes::RecordFile file{PhoneRecord::kSize};
+  platform::RecordFileOf<PhoneRecord> file;
 };
 
 }  // namespace pw::phonebook

@@ -77,7 +77,8 @@ void EditPhoneRecord(Phonebook& pb) {
     screenkit::InputField(pb.kit, pb.field, f.column, f.y, f.max_len, before);
     // A text longer than its input field (written by another program) comes back cut to the
     // field; passed over unchanged, it keeps its whole length.
-    const std::string_view shown = std::string_view(before).substr(0, f.max_len);
+    const std::string_view shown =
+        std::string_view(before).substr(0, static_cast<size_t>(f.max_len));
     if (pb.field.FieldText != shown) card.SetText(step, pb.field.FieldText);
     if (pb.field.ExitKey == screenkit::kKeyEsc) return;
     if (pb.field.ExitExtKey == platform::kScanUp) {

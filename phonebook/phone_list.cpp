@@ -5,6 +5,7 @@
 #include "phonebook/phonebook.h"
 #include "platform/pc_keys.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/primitives.h"
 
 namespace pw::phonebook {
@@ -42,8 +43,7 @@ class ListScreen {
     FillBox(kit_, 0, 15, 650, 35, 0, 0, 1);
     FillBox(kit_, 0, 16, 650, 34, 0, 8, 1);
     FillBox(kit_, 0, 320, 650, 340, 0, 8, 1);
-    screenkit::DrawTitleBar(kit_, 0, 0);
-    screenkit::DrawTitleBar(kit_, 0, 336);
+    screenkit::DrawTitleBars(kit_);
     g.SetColor(0);
     screenkit::DrawButton(kit_, 450, 18, 40, 12, "List");
     screenkit::DrawButton(kit_, 500, 18, 50, 12, "Enter");

@@ -6,6 +6,7 @@
 #include "phonebook/phonebook.h"
 #include "screenkit/clock.h"
 #include "screenkit/date_header.h"
+#include "screenkit/frame.h"
 #include "screenkit/primitives.h"
 
 namespace pw::phonebook {
@@ -13,12 +14,7 @@ namespace {
 
 using screenkit::FillBox;
 
-struct MenuButton {
-  int x, width;
-  const char* caption;
-};
-
-constexpr MenuButton kMenu[] = {
+constexpr screenkit::MenuButton kMenu[] = {
     {10, 50, "Find"},   {70, 40, "Add"},     {120, 60, "Update"}, {190, 40, "List"},
     {240, 50, "Print"}, {300, 60, "Delete"}, {370, 40, "Move"},   {498, 15, "R"},
     {519, 15, "C"},     {540, 15, "S"},      {561, 15, "T"},      {581, 15, "I"},
@@ -42,15 +38,7 @@ constexpr int kFrameY[9] = {62, 75, 89, 101, 114, 127, 140, 153, 166};
 void PhonebookScreen(Phonebook& pb) {
   screenkit::Kit& kit = pb.kit;
   screenkit::Graph& g = kit.graph;
-  const screenkit::ColourScheme& c = kit.colours;
-  g.SetPalette(2, c.Palette2Colour);
-  g.SetFillStyle(screenkit::kSolidFill, c.BackColour);
-  FillBox(kit, 0, 17, 720, 34, 0, c.MenuBarColour, 1);
-  FillBox(kit, 0, 0, 720, 10, 0, c.BarColour, 1);
-  FillBox(kit, 0, 38, 720, 332, c.BackPenColour, c.BackColour, kit.back_pattern);
-  FillBox(kit, 0, 337, 720, 350, 0, c.BarColour, 1);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
+  screenkit::DrawScreenFrame(kit, {.background_top = 38});
   g.SetColor(0);
   g.OutTextXY(610, 4, "ESC");
   g.OutTextXY(4, 4, "Help");
@@ -58,8 +46,7 @@ void PhonebookScreen(Phonebook& pb) {
   g.OutTextXY(4, 4, "H");
   g.SetColor(0);
   g.OutTextXY(250, 4, "    [PHONEBOOK]");
-  FillBox(kit, 0, 16, 720, 36, 0, c.MenuBarColour, 1);
-  for (const MenuButton& b : kMenu) screenkit::DrawButton(kit, b.x, 19, b.width, 12, b.caption);
+  screenkit::DrawMenuBar(kit, kMenu);
   screenkit::ShowClock(kit, 525, 3, false);
   screenkit::DateHeader(kit, 135, 4);
   g.SetColor(0);
@@ -107,7 +94,8 @@ void DrawPhoneForm(Phonebook& pb) {
   g.SetColor(0);
   const int style = kit.settings.PhonebookStyle;
   if (style != 1 && style != 2) return;  // any other style has no captions
-  for (int k = 0; k < 9; ++k) g.OutTextXY(72, 65 + 13 * k, kCaptions[style - 1][k]);
+  const auto& captions = kCaptions[static_cast<size_t>(style - 1)];
+  for (int k = 0; k < 9; ++k) g.OutTextXY(72, 65 + 13 * k, captions[static_cast<size_t>(k)]);
 }
 
 void ShowPhoneRecord(Phonebook& pb) {

@@ -20,14 +20,21 @@ std::optional<int> ParseDescriptor(std::string_view text) {
   return fd;
 }
 
-// Drive A:, the backup disk: PLANWICK_DRIVE_A, or
-// ${XDG_DATA_HOME:-~/.local/share}/planwick/drive-a.
+// The default data folder, where the planwick command starts the programs and pwconvert works
+// without --dir: $XDG_DATA_HOME/planwick when XDG_DATA_HOME is a path from the root (a relative
+// one counts as unset, as the desktop's other programs take it), else ~/.local/share/planwick.
+std::string DataFolder(const Configuration& c) {
+  const std::string data = c.Variable("XDG_DATA_HOME").value_or("");
+  if (!data.empty() && data[0] == '/') return data + "/planwick";
+  if (!c.home.empty()) return c.home + "/.local/share/planwick";
+  return "";
+}
+
+// Drive A:, the backup disk: PLANWICK_DRIVE_A, or drive-a in the default data folder.
 std::string DriveAFolder(const Configuration& c) {
   const std::string set = c.Variable("PLANWICK_DRIVE_A").value_or("");
   if (!set.empty()) return set;
-  const std::string data = c.Variable("XDG_DATA_HOME").value_or("");
-  if (!data.empty()) return data + "/planwick/drive-a";
-  if (!c.home.empty()) return c.home + "/.local/share/planwick/drive-a";
+  if (!c.data_folder.empty()) return c.data_folder + "/drive-a";
   return "";
 }
 
@@ -75,6 +82,7 @@ Configuration Configuration::FromVariables(Environment variables) {
   c.path = text("PATH");
   c.xdg_runtime_dir = text("XDG_RUNTIME_DIR");
   c.xdg_state_home = text("XDG_STATE_HOME");
+  c.data_folder = DataFolder(c);
   c.drive_a = DriveAFolder(c);
   return c;
 }

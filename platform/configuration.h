@@ -43,6 +43,7 @@ struct Configuration {
   // The devices.
   std::string printer;                     // PLANWICK_PRINTER: empty (CUPS), "offline" or a file
   std::array<std::string, 4> com;          // PLANWICK_COM1 ... 4, by default /dev/ttyS0 ... 3
+  std::string data_folder;                 // the default data folder; empty when there is no home
   std::string drive_a;                     // drive A:'s folder; empty when there is no home
   std::optional<std::string> folder_lock;  // PLANWICK_FOLDER_LOCK, from the starter
   std::string syslog;  // PLANWICK_SYSLOG: the event log's file, empty for syslog

@@ -37,6 +37,8 @@ int DosErrorFromErrno(int err) {
   }
 }
 
-void ThrowRuntimeError(int err) { throw RuntimeError{DosErrorFromErrno(err)}; }
+void ThrowRuntimeError(int err) {
+  throw RuntimeError{DosErrorFromErrno(err)};
+}
 
 }  // namespace pw::platform

@@ -91,8 +91,9 @@ class NewFile {
   // Throws RuntimeError when the file cannot be made. When `path` is a link that
   // ResolveDataFile follows, the new file is made beside the file it leads to and replaces
   // that file, keeping the link; any other link gives "access denied". With AtLink::kReplace
-  // the new file always takes the place of `path` itself.
-  explicit NewFile(std::string path, AtLink at_link = AtLink::kFollowOwn);
+  // the new file always takes the place of `path` itself. A file that replaces none gets
+  // `mode` (less the umask); one that replaces another keeps that one's permissions.
+  explicit NewFile(std::string path, AtLink at_link = AtLink::kFollowOwn, mode_t mode = 0666);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;

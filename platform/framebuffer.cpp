@@ -4,8 +4,9 @@ namespace pw::platform {
 
 uint32_t EgaValueToRgb(uint8_t ega_value) {
   // Each gun has a 2/3 bit (0xAA) and a 1/3 bit (0x55).
-  auto gun = [ega_value](int high_bit, int low_bit) -> uint32_t {
-    return ((ega_value >> high_bit) & 1) * 0xAA + ((ega_value >> low_bit) & 1) * 0x55;
+  const uint32_t value = ega_value;
+  auto gun = [value](int high_bit, int low_bit) -> uint32_t {
+    return ((value >> high_bit) & 1u) * 0xAAu + ((value >> low_bit) & 1u) * 0x55u;
   };
   return (gun(2, 5) << 16) | (gun(1, 4) << 8) | gun(0, 3);
 }

@@ -15,16 +15,16 @@ class Framebuffer {
 
   Framebuffer() { pixels_.fill(0); }
 
-  uint8_t At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * kWidth + x]; }
+  uint8_t At(int x, int y) const { return pixels_[Index(x, y)]; }
   void Set(int x, int y, uint8_t colour) {
-    pixels_[static_cast<std::size_t>(y) * kWidth + x] = colour;
+    pixels_[Index(x, y)] = colour;
     Mark(y);
   }
   // Row access for bulk fills: the row counts as changed from the moment it is handed out, so
   // callers write through the pointer before the next frame is shown and keep it no longer.
   uint8_t* Row(int y) {
     Mark(y);
-    return &pixels_[static_cast<std::size_t>(y) * kWidth];
+    return &pixels_[Index(0, y)];
   }
   const uint8_t* Row(int y) const { return &pixels_[static_cast<std::size_t>(y) * kWidth]; }
   // Ends a bulk fill; the rows it wrote are already marked by Row().
@@ -47,6 +47,9 @@ class Framebuffer {
 
  private:
   void Mark(int y) { row_generation_[static_cast<std::size_t>(y)] = ++generation_; }
+  static std::size_t Index(int x, int y) {
+    return static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+  }
 
   std::array<uint8_t, kWidth * kHeight> pixels_;
   std::array<uint64_t, kHeight> row_generation_{};

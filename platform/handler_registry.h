@@ -59,6 +59,8 @@ struct ProcessIdentity {
 
 // The identity of a running process, or nullopt when it has ended (a zombie has ended).
 std::optional<ProcessIdentity> IdentifyProcess(pid_t pid);
+// The identity of the process that asks.
+std::optional<ProcessIdentity> IdentifyThisProcess();
 // True while the very process `who` names is running.
 bool IsRunning(const ProcessIdentity& who);
 

@@ -14,8 +14,8 @@ std::optional<std::string> HashPassword(std::string_view typed);
 
 // Whether `typed` is the password `stored` was made from. Only yescrypt (cost up to 8) and
 // SHA-crypt ($5$ and $6$, up to 1 000 000 rounds) are accepted, the methods that read every
-// byte of a password of any length; anything else never matches. The final comparison takes the same time whatever
-// the input.
+// byte of a password of any length; anything else never matches. The final comparison takes the
+// same time whatever the input.
 bool PasswordMatches(std::string_view stored, std::string_view typed);
 
 }  // namespace pw::platform

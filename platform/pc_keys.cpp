@@ -66,13 +66,20 @@ std::optional<KeyStroke> KeyForName(std::string_view name) {
     KeyStroke key;
   };
   static constexpr Named kNamed[] = {
-      {"Space", {' ', kScanSpace}},   {"Enter", {13, kScanEnter}},
-      {"Esc", {27, kScanEsc}},        {"Tab", {9, kScanTab}},
-      {"Backspace", {8, kScanBackspace}}, {"Up", {0, kScanUp}},
-      {"Down", {0, kScanDown}},       {"Left", {0, kScanLeft}},
-      {"Right", {0, kScanRight}},     {"PgUp", {0, kScanPgUp}},
-      {"PgDn", {0, kScanPgDn}},       {"Home", {0, kScanHome}},
-      {"End", {0, kScanEnd}},         {"Ins", {0, kScanIns}},
+      {"Space", {' ', kScanSpace}},
+      {"Enter", {13, kScanEnter}},
+      {"Esc", {27, kScanEsc}},
+      {"Tab", {9, kScanTab}},
+      {"Backspace", {8, kScanBackspace}},
+      {"Up", {0, kScanUp}},
+      {"Down", {0, kScanDown}},
+      {"Left", {0, kScanLeft}},
+      {"Right", {0, kScanRight}},
+      {"PgUp", {0, kScanPgUp}},
+      {"PgDn", {0, kScanPgDn}},
+      {"Home", {0, kScanHome}},
+      {"End", {0, kScanEnd}},
+      {"Ins", {0, kScanIns}},
       {"Del", {0, kScanDel}},
   };
   for (const Named& n : kNamed) {

@@ -1,5 +1,8 @@
-// The machine as the suite sees it: a screen, a keyboard and mouse, a clock, a speaker and a
-// text log. Programs reach Linux, SDL and the script player only through these interfaces.
+// The machine a graphical program runs on: a screen, a keyboard and mouse, a clock, a speaker,
+// a text log and the terminal, made once in main and handed down as one Platform. The other
+// services (files, the folder lock, the launcher, the printer, the serial ports, the handler
+// registry ...) have small headers of their own beside this one; outside platform/ the machine
+// is reached only through these headers (docs/architecture.md).
 #pragma once
 
 #include <cstdint>
@@ -82,7 +85,7 @@ class Speaker {
   virtual void Tone(int hz, int duration_ms) = 0;
 };
 
-// The text log of design.md: one line a drawn text, beep, program start or snapshot.
+// The text log of PLANWICK_TEXTLOG: one line a drawn text, beep, program start or snapshot.
 class TextLog {
  public:
   virtual ~TextLog() = default;
@@ -97,6 +100,13 @@ class Terminal {
   virtual void Write(std::string_view text) = 0;  // code-page-437 bytes
   virtual void GotoXY(int col, int row) = 0;      // from 1
   virtual std::string ReadLine() = 0;
+  // Waits at most `timeout_ms` for a line to read; true when one is there or the input has
+  // ended (ReadLine then gives an empty line at once), so that a program waiting in text mode
+  // with nothing more to read goes on.
+  virtual bool InputReady(int timeout_ms) {
+    (void)timeout_ms;
+    return false;
+  }
 };
 
 struct Configuration;

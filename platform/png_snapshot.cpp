@@ -51,7 +51,7 @@ bool WritePng(const Framebuffer& fb, const std::string& path) {
   std::vector<png_bytep> rows(kH);
   for (int y = 0; y < kH; ++y) {
     png_bytep out = &rgb[static_cast<size_t>(y) * kW * 3];
-    rows[y] = out;
+    rows[static_cast<size_t>(y)] = out;
     const uint8_t* in = fb.Row(y);
     for (int x = 0; x < kW; ++x) {
       const uint32_t c = colours[in[x] & 0x0F];

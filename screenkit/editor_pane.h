@@ -6,22 +6,15 @@
 // structure in the data. A pane at left column c0 and top row r0 (character units, a cell is
 // 9 x 12 pixels) of width w and height h shows h + 1 lines of w - 1 cells each; cell k of line
 // r is text cell r * (w - 1) + k. Code 6 is shown as an empty cell; every other code is drawn
-// with the 8 x 8 font.
+// with the 8 x 8 font. What each key does is StepEditor's; this file draws it.
 #pragma once
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
+#include "screenkit/editor_step.h"
 #include "screenkit/kit.h"
 
 namespace pw::screenkit {
-
-// The text cells of a note record.
-inline constexpr int kBodyCells = 1501;
-inline constexpr int kLastTextCell = kBodyCells - 1;
-using BodyCells = std::span<uint8_t, kBodyCells>;
-using ConstBodyCells = std::span<const uint8_t, kBodyCells>;
 
 // The code of a cell that is shown empty.
 inline constexpr uint8_t kGapCell = 6;

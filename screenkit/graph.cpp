@@ -36,6 +36,18 @@ bool OnScreen(int x, int y) {
   return x >= 0 && x < kW && y >= 0 && y < kH;
 }
 
+// Puts the corners of a rectangle in order and cuts it to the screen; false when no part of it
+// is on the screen.
+bool ClipToScreen(int& x1, int& y1, int& x2, int& y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kW - 1);
+  y2 = std::min(y2, kH - 1);
+  return x1 <= x2 && y1 <= y2;
+}
+
 // Floor of a / b for b > 0, also for negative a.
 int FloorDiv(int a, int b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -110,13 +122,7 @@ void Graph::SetFillStyle(int pattern, int colour) {
 }
 
 void Graph::Bar(int x1, int y1, int x2, int y2) {
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kW - 1);
-  y2 = std::min(y2, kH - 1);
-  if (x1 > x2 || y1 > y2) return;
+  if (!ClipToScreen(x1, y1, x2, y2)) return;
   // Patterns outside the table (such as a user pattern) fill solid.
   const uint8_t* pattern = kPatterns[fill_pattern_ >= 0 && fill_pattern_ < 12 ? fill_pattern_ : 1];
   const auto colour = static_cast<uint8_t>(fill_colour_ & 0x0F);
@@ -252,33 +258,29 @@ void Graph::SetPalette(int entry, int ega_value) {
 
 Image Graph::GetImage(int x1, int y1, int x2, int y2) const {
   // The part of the rectangle on the screen is saved.
-  if (x1 > x2) std::swap(x1, x2);
-  if (y1 > y2) std::swap(y1, y2);
-  x1 = std::max(x1, 0);
-  y1 = std::max(y1, 0);
-  x2 = std::min(x2, kW - 1);
-  y2 = std::min(y2, kH - 1);
   Image image;
-  if (x1 > x2 || y1 > y2) return image;
+  if (!ClipToScreen(x1, y1, x2, y2)) return image;
   image.width = x2 - x1 + 1;
   image.height = y2 - y1 + 1;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
   for (int y = y1; y <= y2; ++y) {
-    std::memcpy(&image.pixels[static_cast<size_t>(y - y1) * image.width], fb_.Row(y) + x1,
-                static_cast<size_t>(image.width));
+    std::memcpy(&image.pixels[static_cast<size_t>(y - y1) * static_cast<size_t>(image.width)],
+                fb_.Row(y) + x1, static_cast<size_t>(image.width));
   }
   return image;
 }
 
 void Graph::PutImage(int x, int y, const Image& image) {
-  if (image.pixels.size() < static_cast<size_t>(image.width) * image.height) return;
+  if (image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
+    return;
   const int from_col = std::max(0, -x);
   const int to_col = std::min(image.width, kW - x);  // exclusive
   if (from_col >= to_col) return;
   bool drawn = false;
   for (int r = std::max(0, -y); r < image.height && y + r < kH; ++r) {
     std::memcpy(fb_.Row(y + r) + x + from_col,
-                &image.pixels[static_cast<size_t>(r) * image.width + from_col],
+                &image.pixels[static_cast<size_t>(r) * static_cast<size_t>(image.width) +
+                              static_cast<size_t>(from_col)],
                 static_cast<size_t>(to_col - from_col));
     drawn = true;
   }

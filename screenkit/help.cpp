@@ -1,15 +1,11 @@
 #include "screenkit/help.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
-#include "platform/file_io.h"
+#include "platform/file_descriptor.h"
 #include "screenkit/console.h"
 #include "screenkit/events.h"
 #include "screenkit/primitives.h"
@@ -26,29 +22,26 @@ constexpr int kTop = 50;
 constexpr int kLineStep = 9;
 constexpr int kCharStep = 8;
 
-// An open regular file, or -1; a directory of that name counts as no file, as under DOS, and
+// An open regular file, or none; a directory of that name counts as no file, as under DOS, and
 // so do a FIFO and a device, which might never end.
-int OpenHelpFile() {
-  return platform::OpenRegularFile(platform::FindFile("HELP.DAT"), O_RDONLY);
+platform::FileDescriptor OpenHelpFile() {
+  return platform::OpenRegularFile(platform::FindFile("HELP.DAT"), platform::Access::kRead);
 }
 
 // Reads in 128-byte blocks until the buffer is full or the file ends.
-std::string ReadHelpFile(int fd) {
+std::string ReadHelpFile(const platform::FileDescriptor& fd) {
   std::string text;
-  char block[kBlockSize];
+  uint8_t block[kBlockSize];
   while (text.size() < kHelpBufferSize) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+    const std::optional<size_t> n = platform::ReadSome(fd, block);
+    if (!n) {
       const int err = errno;
-      close(fd);
       throw platform::RuntimeError{err == EISDIR ? platform::kDiskReadError
                                                  : platform::DosErrorFromErrno(err)};
     }
-    if (n == 0) break;
-    text.append(block, std::min(static_cast<size_t>(n), kHelpBufferSize - text.size()));
+    if (*n == 0) break;
+    text.append(reinterpret_cast<const char*>(block), std::min(*n, kHelpBufferSize - text.size()));
   }
-  close(fd);
   return text;
 }
 
@@ -65,8 +58,8 @@ void ReportMissing(Kit& kit) {
 }  // namespace
 
 void LoadHelp(Kit& kit) {
-  const int fd = OpenHelpFile();
-  if (fd < 0) {
+  const platform::FileDescriptor fd = OpenHelpFile();
+  if (!fd.IsOpen()) {
     kit.help_text.assign(kHelpBufferSize, kMarker);
     ReportMissing(kit);
     return;

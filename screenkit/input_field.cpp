@@ -25,8 +25,9 @@ class Field {
   void Run(std::string_view initial) {
     state_.ExitKey = 0;
     state_.ExitExtKey = 0;
-    const int len = static_cast<int>(std::min<size_t>(initial.size(), kFieldPlaces));
-    for (int i = 0; i < len; ++i) text_[i + 1] = static_cast<uint8_t>(initial[i]);
+    const size_t shown = std::min<size_t>(initial.size(), kFieldPlaces);
+    for (size_t i = 0; i < shown; ++i) text_[i + 1] = static_cast<uint8_t>(initial[i]);
+    const int len = static_cast<int>(shown);
     p_ = std::min(len + 1, max_len_);
     // A text that fills the field puts the cursor on its last character, which is kept: it
     // counts as one pending right move.
@@ -48,7 +49,7 @@ class Field {
       scratch_ = kBlank;
       return scratch_;
     }
-    return text_[i];
+    return text_[static_cast<size_t>(i)];
   }
 
   void PaintEmpty(int col) {

@@ -12,8 +12,8 @@ void ScreenSaver(Kit& kit) {
   const Image bottom = g.GetImage(0, 176, 639, 350);
   FillBox(kit, 0, 0, 640, 350, 8, 0, 1);
   const platform::DateTime t = kit.platform.clock.Now();
-  kit.random.seed(static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 +
-                                        t.hundredths));
+  kit.random.seed(
+      static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths));
   g.OutTextXY(290, 155, "[SCREEN SAVER]");
   // The saver moves its text every 65 535 passes; it wakes for nothing else but a key.
   constexpr uint32_t kMovePasses = 65'535;

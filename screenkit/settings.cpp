@@ -1,13 +1,11 @@
 #include "screenkit/settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
 
 namespace pw::screenkit {
@@ -44,7 +42,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     if (c == '\x1a') break;
     if (c == '\r' || c == '\n') {
       lines.push_back(text.substr(start, i - start));
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? size_t{2} : size_t{1};
       start = i;
       continue;
     }
@@ -89,13 +87,14 @@ Settings ReadSettingsFile(const std::string& name) {
   // only its start is kept and the rest passed over, so that a huge line neither costs memory
   // nor hides the lines after it; past platform::kPassOverMaxBytes of data nothing more is
   // read, so that no file, however long, holds up a start.
-  const int fd = platform::OpenDataFile(platform::FindFile(name), O_RDONLY);
-  if (fd < 0) return ParseSettings({});
+  const platform::FileDescriptor fd =
+      platform::OpenDataFile(platform::FindFile(name), platform::Access::kRead);
+  if (!fd.IsOpen()) return ParseSettings({});
   // Keep at most kLineKeep bytes of each of the 19 lines, streaming past the rest.
   std::string text;
   size_t lines = 0, in_line = 0;
   bool after_cr = false;
-  platform::ReadPassingOver(fd, [&](std::string_view block) {
+  platform::ReadPassingOver(fd.get(), [&](std::string_view block) {
     for (size_t i = 0; i < block.size() && lines < kLineCount; ++i) {
       if (in_line >= kLineKeep && !after_cr) {
         // The rest of a long line is passed over up to its end.
@@ -119,15 +118,11 @@ Settings ReadSettingsFile(const std::string& name) {
     }
     return lines < kLineCount;
   });
-  close(fd);
   return ParseSettings(text);
 }
 
 bool SettingsFilePresent(const std::string& name) {
-  const int fd = platform::OpenDataFile(platform::FindFile(name), O_RDONLY);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  return platform::OpenDataFile(platform::FindFile(name), platform::Access::kRead).IsOpen();
 }
 
 }  // namespace pw::screenkit

@@ -1,9 +1,5 @@
 #include "setup/data_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +10,7 @@
 #include "phonebook/phone_record.h"
 #include "platform/dos_error.h"
 #include "platform/dos_files.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
 #include "screenkit/settings.h"
 
@@ -75,14 +72,11 @@ size_t RecordSize(Kind kind) {
 bool IsPresent(const Step& step) {
   const std::string path = platform::FindFile(step.tested_as);
   const bool settings = step.kind == Kind::kSettings;
-  const int fd = platform::OpenDataFile(path, settings ? O_RDONLY : O_RDWR);
-  if (fd < 0) return false;
-  const bool whole = settings || platform::ReplayJournal(fd, path, RecordSize(step.kind));
-  if (settings) {
-    close(fd);
-  } else {
-    platform::CloseWritten(fd);
-  }
+  platform::FileDescriptor fd = platform::OpenDataFile(
+      path, settings ? platform::Access::kRead : platform::Access::kReadWrite);
+  if (!fd.IsOpen()) return false;
+  const bool whole = settings || platform::ReplayJournal(fd.get(), path, RecordSize(step.kind));
+  if (!settings) platform::CloseWritten(fd.Release());
   return whole;
 }
 

@@ -1,12 +1,11 @@
 #include "shell/backup.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/file_descriptor.h"
+#include "platform/folders.h"
 #include "platform/launcher.h"
 #include "screenkit/console.h"
 #include "screenkit/events.h"
@@ -54,7 +53,7 @@ void RunShell(screenkit::Kit& kit) {
   const platform::Configuration& config = kit.platform.Config();
   const std::string& shell = config.shell;
   if (kit.platform.text_log.Enabled()) kit.platform.text_log.Line("run " + shell + " ");
-  if (isatty(STDIN_FILENO) == 0) {
+  if (!platform::StandardInputIsTerminal()) {
     if (const auto terminal = platform::FindProgram("x-terminal-emulator", config)) {
       platform::RunAndWait(*terminal, {"-e", shell}, {}, config);
       return;
@@ -66,14 +65,14 @@ void RunShell(screenkit::Kit& kit) {
 }  // namespace
 
 void DosPrompt(screenkit::Kit& kit) {
-  char here[PATH_MAX];
-  if (getcwd(here, sizeof here) == nullptr) platform::ThrowRuntimeError(errno);
+  const std::optional<std::string> here = platform::CurrentFolder();
+  if (!here) platform::ThrowRuntimeError(errno);
   screenkit::CloseScreen(kit);
   kit.platform.terminal.Write("\x1b[2J\x1b[H");
   kit.platform.terminal.Write("Type EXIT to return to Planwick.");
   RunShell(kit);
   kit.platform.terminal.Write("\r\n");
-  if (chdir(here) != 0) platform::ThrowRuntimeError(errno);
+  if (!platform::EnterFolder(*here)) platform::ThrowRuntimeError(errno);
   screenkit::LoadSettings(kit);
   screenkit::OpenScreen(kit);
   DrawMainScreen(kit);

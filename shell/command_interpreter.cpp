@@ -1,9 +1,5 @@
 #include "shell/command_interpreter.h"
 
-#include <fcntl.h>
-#include <strings.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,8 +8,10 @@
 
 #include "platform/dos_error.h"
 #include "platform/drive_a.h"
+#include "platform/file_descriptor.h"
 #include "platform/file_io.h"
 #include "platform/launcher.h"
+#include "platform/no_case.h"
 #include "screenkit/console.h"
 
 namespace pw::shell {
@@ -53,24 +51,22 @@ void SplitName(const std::string& name, std::string& base, std::string& ext) {
 // there, so an interrupted copy never leaves half a file on the disk and nothing standing at
 // the new name is followed. Only a regular file is copied.
 bool CopyInto(const fs::path& source, const fs::path& dir) {
-  const int in = platform::OpenDataFile(source.string(), O_RDONLY);
-  if (in < 0) return false;
+  const platform::FileDescriptor in =
+      platform::OpenDataFile(source.string(), platform::Access::kRead);
+  if (!in.IsOpen()) return false;
   try {
     platform::NewFile copy((dir / source.filename()).string(), platform::NewFile::AtLink::kReplace);
     std::vector<uint8_t> block(64 * 1024);
     for (;;) {
-      const ssize_t n = read(in, block.data(), block.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) platform::ThrowRuntimeError(errno);
-      if (n == 0) break;
-      copy.Write(std::span<const uint8_t>(block.data(), static_cast<size_t>(n)));
+      const std::optional<size_t> n = platform::ReadSome(in, block);
+      if (!n) platform::ThrowRuntimeError(errno);
+      if (*n == 0) break;
+      copy.Write(std::span<const uint8_t>(block.data(), *n));
     }
     copy.Replace();
   } catch (const platform::RuntimeError&) {
-    close(in);
     return false;
   }
-  close(in);
   return true;
 }
 
@@ -121,7 +117,7 @@ bool MatchesPattern(const std::string& name, const std::string& pattern) {
 void RunCommand(screenkit::Kit& kit, const std::string& command_line) {
   if (kit.platform.text_log.Enabled()) kit.platform.text_log.Line("run COMMAND /C " + command_line);
   const std::vector<std::string> words = platform::SplitTail(command_line);
-  if (words.size() == 3 && strcasecmp(words[0].c_str(), "copy") == 0) {
+  if (words.size() == 3 && platform::EqualNoCase(words[0], "copy")) {
     Copy(kit, words[1], words[2]);
     return;
   }

@@ -11,19 +11,19 @@
 
 namespace pw::shell {
 
-// The screens and programs the main loop reaches. The default of each screen that is not
-// there yet does nothing, so the main loop just redraws the main screen.
+// The screens and programs the main loop reaches: planwick's own (PlanwickModules), or a
+// test's record of the calls.
 class Modules {
  public:
   virtual ~Modules() = default;
-  virtual void Phonebook() {}
-  virtual void Calendar() {}
-  virtual void Notes() {}
-  virtual void Reminders() {}
-  virtual void Help(int /*page*/) {}
-  virtual void Calculator() {}
-  virtual void Backup() {}
-  virtual void DosPrompt() {}
+  virtual void Phonebook() = 0;
+  virtual void Calendar() = 0;
+  virtual void Notes() = 0;
+  virtual void Reminders() = 0;
+  virtual void Help(int page) = 0;
+  virtual void Calculator() = 0;
+  virtual void Backup() = 0;
+  virtual void DosPrompt() = 0;
   // Starts another program with its command tail and waits for it (see RunProgram).
   virtual void Run(const std::string& name, const std::string& tail) = 0;
 };

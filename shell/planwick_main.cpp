@@ -1,10 +1,27 @@
 // planwick: the main program of the suite.
 #include "platform/configuration.h"
 #include "platform/folder_lock.h"
+#include "platform/program_help.h"
 #include "screenkit/screen.h"
 #include "shell/startup.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: planwick\n"
+    "The main program of BUSINESS PLANWICK 6.0: the main screen, the appointment calendar with "
+    "its\n"
+    "day notes, the free note, the reminders, the phonebook and dialer, the calculator and the\n"
+    "backup, in a window, on the data files of the current directory. The planwick command of the\n"
+    "package starts it in a data directory: planwick [DATA-DIRECTORY].\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const auto answer = pw::platform::AnswerHelpOrVersion(argc, argv, "planwick", kUsage))
+    return *answer;
   const auto config = pw::platform::Configuration::Read();
   if (!pw::platform::HoldDataFolder(config)) return 1;
   return pw::screenkit::RunGraphicalProgram(config, {}, [](pw::screenkit::Kit& kit) {

@@ -25,17 +25,9 @@ void BeepThreeTimes(Kit& kit) {
   for (int i = 0; i < 3; ++i) screenkit::Beep(kit);
 }
 
-// The patterned background the pop-ups stand on, reaching to `right`.
-void PopupBackground(Kit& kit, int right) {
-  kit.graph.SetPalette(2, kit.colours.Palette2Colour);
-  kit.graph.SetFillStyle(screenkit::kSolidFill, kit.colours.BackColour);
-  FillBox(kit, 0, 0, right, 350, kit.colours.BackPenColour, kit.colours.BackColour,
-          kit.back_pattern);
-}
-
 void ShowDueReminder(Planwick& pw, int slot) {
   Kit& kit = pw.kit;
-  PopupBackground(kit, 640);
+  screenkit::PaintBackground(kit, 0, 0, 640, 350);
   FillBox(kit, 235, 25, 418, 38, 0, 0, 1);
   FillBox(kit, 230, 20, 410, 32, 0, 3, 1);
   kit.graph.SetColor(7);
@@ -93,7 +85,7 @@ void NotePopup(Planwick& pw) {
   files.CloseNoteFile();
   files.IoResult();
   if (!read || !files.NoteBuffer.HasText()) return;
-  PopupBackground(kit, 650);
+  screenkit::PaintBackground(kit, 0, 0, 650, 350);
   screenkit::DrawPanel(kit, 60, 50, 520, 250);
   kit.graph.SetColor(7);
   kit.graph.OutTextXY(180, 325, "Press any key or click mouse button");

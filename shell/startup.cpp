@@ -5,8 +5,8 @@
 #include "notes/reminders.h"
 #include "phonebook/phonebook.h"
 #include "screenkit/events.h"
-#include "screenkit/launch.h"
 #include "screenkit/help.h"
+#include "screenkit/launch.h"
 #include "screenkit/screen.h"
 #include "shell/backup.h"
 #include "shell/main_loop.h"
@@ -22,13 +22,21 @@ void PlanwickModules::Run(const std::string& name, const std::string& tail) {
   RunProgram(pw_.kit, name, tail);
 }
 
-void PlanwickModules::Backup() { BackupDataFiles(pw_.kit); }
+void PlanwickModules::Backup() {
+  BackupDataFiles(pw_.kit);
+}
 
-void PlanwickModules::DosPrompt() { shell::DosPrompt(pw_.kit); }
+void PlanwickModules::DosPrompt() {
+  shell::DosPrompt(pw_.kit);
+}
 
-void PlanwickModules::Help(int page) { screenkit::ShowHelp(pw_.kit, page); }
+void PlanwickModules::Help(int page) {
+  screenkit::ShowHelp(pw_.kit, page);
+}
 
-void PlanwickModules::Notes() { notes::RunNotes(pw_.kit, pw_.notes.files, kBannerLine); }
+void PlanwickModules::Notes() {
+  notes::RunNotes(pw_.kit, pw_.notes.files, kBannerLine);
+}
 
 void PlanwickModules::Reminders() {
   notes::RunReminders(pw_.kit, pw_.notes.files, kBannerLine);

@@ -8,7 +8,7 @@ namespace pw::shell {
 // The start-up steps and the main loop; returns when the user leaves.
 void RunPlanwick(Planwick& pw);
 
-// The screens reached from the main loop in this build of planwick.
+// The screens planwick's main loop reaches.
 class PlanwickModules : public Modules {
  public:
   explicit PlanwickModules(Planwick& pw) : pw_(pw) {}

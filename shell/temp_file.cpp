@@ -4,7 +4,9 @@
 
 namespace pw::shell {
 
-void WriteTempFile() { platform::ReplaceTextFile(kTempFileName, "INFO.INF 4\r\nTODO.LST\r\n"); }
+void WriteTempFile() {
+  platform::ReplaceTextFile(kTempFileName, "INFO.INF 4\r\nTODO.LST\r\n");
+}
 
 std::string ReadTempLine(int line) {
   const std::string text = platform::ReadTextFile(kTempFileName);

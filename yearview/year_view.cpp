@@ -7,6 +7,7 @@
 #include "platform/posix/real_clock.h"
 #include "screenkit/clock.h"
 #include "screenkit/events.h"
+#include "screenkit/frame.h"
 #include "screenkit/help.h"
 #include "screenkit/primitives.h"
 #include "screenkit/screen.h"
@@ -102,11 +103,7 @@ int Weekday(int year, int month, int day) {
 
 void DrawTitleScreen(Kit& kit) {
   screenkit::Graph& g = kit.graph;
-  g.SetPalette(2, kit.colours.Palette2Colour);
-  g.SetFillStyle(screenkit::kSolidFill, kit.colours.BackColour);
-  FillBox(kit, 0, 0, 720, 350, 0, 0, 1);
-  screenkit::DrawTitleBar(kit, 0, 0);
-  screenkit::DrawTitleBar(kit, 0, 336);
+  screenkit::DrawScreenFrame(kit, {.clear = true, .background_top = 0});
   g.SetColor(0);
   g.OutTextXY(610, 4, "ESC");
   g.OutTextXY(50, 340, kBannerLine);

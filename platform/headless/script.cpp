@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/pc_keys.h"
 #include "platform/posix/real_clock.h"
 
@@ -96,10 +97,21 @@ ScriptParse ParseScriptLine(std::string_view text, int line_no) {
     std::string_view chars = start < text.size() ? text.substr(start + 1) : std::string_view{};
     if (chars.empty()) return Fail(line_no, "type needs text");
     cmd.kind = ScriptCommand::Kind::kKeys;
-    for (const char c : chars) {
-      const auto ch = static_cast<uint8_t>(c);
-      if (ch < 32 || ch == 127) return Fail(line_no, "type text holds a control character");
-      cmd.keys.push_back(KeyForChar(ch));
+    // The text is UTF-8, and each character is typed as its code page 437 key, as the
+    // keyboard types it (one the code page has no form for gives no key). A byte that starts
+    // no UTF-8 character is the key of that byte, as scripts written in the code page have it.
+    for (size_t pos = 0; pos < chars.size();) {
+      const size_t at = pos;
+      const int32_t code_point = NextUtf8(chars, pos);
+      if (code_point < 0) {
+        pos = at + 1;
+        cmd.keys.push_back(KeyForChar(static_cast<uint8_t>(chars[at])));
+        continue;
+      }
+      if (code_point < 32 || code_point == 127)
+        return Fail(line_no, "type text holds a control character");
+      const int ch = UnicodeToCp437(static_cast<char32_t>(code_point));
+      if (ch >= 0) cmd.keys.push_back(KeyForChar(static_cast<uint8_t>(ch)));
     }
   } else if (verb == "click") {
     const auto x = ParseNumber<int>(NextWord(rest));
@@ -149,7 +161,8 @@ Script::Script(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
   const off_t here = lseek(fd_, 0, SEEK_CUR);
   char buf[4096];
   for (off_t pos = 0; pos < here;) {
-    const ssize_t n = pread(fd_, buf, std::min<off_t>(sizeof buf, here - pos), pos);
+    const ssize_t n =
+        pread(fd_, buf, static_cast<size_t>(std::min<off_t>(sizeof buf, here - pos)), pos);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) line_no_ += buf[i] == '\n';
     pos += n;

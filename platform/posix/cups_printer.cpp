@@ -51,7 +51,7 @@ bool TakesJobs(const CupsApi& cups, const cups_dest_t& dest) {
   return state == nullptr || std::atoi(state) != kPrinterStopped;
 }
 
-class CupsPrinter : public Printer {
+class CupsPrinter : public StreamingPrinter {
  public:
   bool Ready() override {
     // While a job is being sent its connection is busy, and the printer has taken the job.
@@ -63,15 +63,20 @@ class CupsPrinter : public Printer {
     return true;
   }
 
-  void Write(std::string_view text) override {
-    if (!why_.empty()) return;
-    stream_.Add(text);
-    if (stream_.PieceReady()) Send(stream_.Take(false));
+ private:
+  // The job is made with its first piece, and each piece goes to it as one part of the one
+  // document. Why a piece failed is reported when the job ends.
+  bool Send(const std::string& text) override {
+    if (job_ == 0 && !StartJob()) return false;
+    if (cups_->cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) !=
+        HTTP_STATUS_CONTINUE) {
+      why_ = Reason();
+      return false;
+    }
+    return true;
   }
 
-  void Flush() override {
-    if (why_.empty() && !stream_.Empty()) Send(stream_.Take(true));
-    stream_.Clear();
+  void EndJob(bool /*failed: why_ says why*/) override {
     std::string why = std::move(why_);
     why_.clear();
     if (job_ != 0) {
@@ -83,7 +88,6 @@ class CupsPrinter : public Printer {
     if (!why.empty()) Fail(why);
   }
 
- private:
   // Finds libcups the first time the printer is needed; without it the printer is never
   // ready, and the first attempt says why on stderr as a program linked with it would.
   bool LoadCups() {
@@ -101,20 +105,6 @@ class CupsPrinter : public Printer {
   std::string Reason() const {
     const char* why = cups_->cupsLastErrorString();
     return why != nullptr && *why != '\0' ? why : "the job was not taken";
-  }
-
-  // The job is made with its first piece, and each piece goes to it as one part of the one
-  // document. A failure drops the rest of the job and is reported at Flush.
-  void Send(const std::string& text) {
-    if (job_ == 0 && !StartJob()) {
-      stream_.Clear();
-      return;
-    }
-    if (cups_->cupsWriteRequestData(CUPS_HTTP_DEFAULT, text.data(), text.size()) !=
-        HTTP_STATUS_CONTINUE) {
-      why_ = Reason();
-      stream_.Clear();
-    }
   }
 
   bool StartJob() {
@@ -154,7 +144,6 @@ class CupsPrinter : public Printer {
   std::unique_ptr<CupsApi> cups_;  // null until the printer is first needed
   std::string load_failure_;       // why libcups could not be had
   std::string queue_;              // the destination the last check found ready
-  PrinterStream stream_;
   int job_ = 0;      // the job being sent, 0 when none
   std::string why_;  // why the job being written failed, empty while it goes well
 };

@@ -1,8 +1,8 @@
+#include "platform/dos_files.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
-
-#include "platform/dos_files.h"
 
 namespace pw::platform {
 
@@ -12,7 +12,7 @@ std::string FindFile(const std::string& name) {
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   const std::string prefix = slash == std::string::npos ? "" : dir;
 
-  struct stat st{};
+  struct stat st {};
   if (stat(name.c_str(), &st) == 0) return name;
 
   DIR* d = opendir(dir.c_str());

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/random.h>
@@ -20,6 +21,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/folder_lock.h"
+#include "platform/posix/write_all.h"
 
 namespace pw::platform {
 namespace {
@@ -227,14 +229,20 @@ int CloseWritten(int fd) {
   return close(fd);
 }
 
-bool WriteFully(int fd, std::span<const uint8_t> data, off_t offset) {
+bool WriteAll(int fd, std::span<const uint8_t> data, off_t offset, int wait_ms,
+              const std::function<bool()>& before_each) {
   size_t done = 0;
   while (done < data.size()) {
-    if (!PassSeam("write", nullptr, fd)) return false;
+    if (before_each && !before_each()) return false;
     const ssize_t n = offset < 0 ? write(fd, data.data() + done, data.size() - done)
                                  : pwrite(fd, data.data() + done, data.size() - done,
                                           offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && wait_ms > 0) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, wait_ms) <= 0) return false;
+      continue;
+    }
     if (n < 0) return false;
     if (n == 0) {
       errno = ENOSPC;
@@ -243,6 +251,10 @@ bool WriteFully(int fd, std::span<const uint8_t> data, off_t offset) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool WriteFully(int fd, std::span<const uint8_t> data, off_t offset) {
+  return WriteAll(fd, data, offset, 0, [fd] { return PassSeam("write", nullptr, fd); });
 }
 
 bool WriteFully(int fd, std::string_view text, off_t offset) {
@@ -394,7 +406,7 @@ ReadThrough ReadPassingOver(int fd, const std::function<bool(std::string_view)>&
   }
 }
 
-NewFile::NewFile(std::string path, AtLink at_link) {
+NewFile::NewFile(std::string path, AtLink at_link, mode_t mode) {
   // A link is followed as for any data file: the new file replaces the one it leads to.
   if (at_link == AtLink::kReplace) {
     path_ = std::move(path);
@@ -404,7 +416,7 @@ NewFile::NewFile(std::string path, AtLink at_link) {
   // A file put in the place of another keeps its permissions.
   struct stat st {};
   const bool replaces = lstat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  fd_ = CreateUnique(path_, temp_, 0666);
+  fd_ = CreateUnique(path_, temp_, mode);
   if (fd_ < 0) ThrowRuntimeError(errno);
   if (replaces) fchmod(fd_, st.st_mode & 07777);
 }

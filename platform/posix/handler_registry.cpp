@@ -23,7 +23,9 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/posix/process_identity.h"
 
 namespace pw::platform {
@@ -116,6 +118,10 @@ struct Table {
   std::array<uint32_t, kVectors> vectors{};
   std::map<uint16_t, Block> blocks;  // by segment, the order of the chain
 
+  // The far pointer of vector `v`, 0 to kVectors - 1.
+  uint32_t& Vector(int v) { return vectors[static_cast<size_t>(v)]; }
+  uint32_t Vector(int v) const { return vectors[static_cast<size_t>(v)]; }
+
   // The block whose memory holds the linear address, if any.
   std::pair<uint16_t, Block*> BlockAt(uint32_t linear) {
     for (auto& [segment, block] : blocks) {
@@ -137,7 +143,7 @@ struct Table {
 
   HandlerFound Detect(int vector, std::string_view ident) {
     if (vector < 0 || vector >= kVectors) return {};
-    const HandlerBlock* h = LiveHandlerAt(vectors[vector]);
+    const HandlerBlock* h = LiveHandlerAt(Vector(vector));
     if (h == nullptr || Text(*h, kSignatureAt, 3) != kSignature ||
         Text(*h, kIdentAt, kIdentLength) != ident.substr(0, kIdentLength))
       return {};
@@ -213,9 +219,9 @@ std::string Hex4(uint32_t value) {
 std::string FormatTable(const Table& t) {
   std::string out;
   for (int v = 0; v < kVectors; ++v) {
-    if (t.vectors[v] != 0)
-      out += "vector " + std::to_string(v) + " " + Hex4(SegmentOf(t.vectors[v])) + ":" +
-             Hex4(OffsetOf(t.vectors[v])) + "\n";
+    if (t.Vector(v) != 0)
+      out += "vector " + std::to_string(v) + " " + Hex4(SegmentOf(t.Vector(v))) + ":" +
+             Hex4(OffsetOf(t.Vector(v))) + "\n";
   }
   for (const auto& [segment, b] : t.blocks) {
     out += "block " + Hex4(segment) + " " + Hex4(b.paragraphs) + " " + Hex4(b.owner) + "\n";
@@ -268,7 +274,7 @@ Table ParseTable(const std::string& text) {
     if (kind == "vector") {
       const int v = std::atoi(a.c_str());
       const auto pointer = ParsePointer(b);
-      if (v >= 0 && v < kVectors && a == std::to_string(v) && pointer) t.vectors[v] = *pointer;
+      if (v >= 0 && v < kVectors && a == std::to_string(v) && pointer) t.Vector(v) = *pointer;
     } else if (kind == "block") {
       const auto segment = ParseHex(a, 4), paragraphs = ParseHex(b, 4), owner = ParseHex(c, 4);
       if (segment && paragraphs && owner && *segment != 0) {
@@ -336,6 +342,15 @@ class Session {
       busy_ = true;
       close(fd_);
       fd_ = -1;
+      return;
+    }
+    // A table a crash left unfinished is of no use to anyone; its holder is gone.
+    std::vector<FolderEntry> entries;
+    if (change && ListFolder(folder_, entries)) {
+      for (const FolderEntry& e : entries) {
+        if (IsUnfinishedNewFile(e.name) && e.kind == FileKind::kRegular)
+          unlinkat(fd_, e.name.c_str(), 0);
+      }
     }
   }
   Session(const Session&) = delete;
@@ -359,23 +374,16 @@ class Session {
 
   bool Write(const Table& t) const {
     const std::string text = FormatTable(t);
-    const int fd =
-        openat(fd_, "table.new", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    const bool written = done == text.size() && close(fd) == 0;
-    if (!written) {
-      if (done != text.size()) close(fd);
-      unlinkat(fd_, "table.new", 0);
+    // Made whole beside the table and renamed over it through the file layer, so that a
+    // crash leaves the old table or the new one.
+    try {
+      NewFile table(folder_ + "/table", NewFile::AtLink::kReplace, 0600);
+      table.Write(text);
+      table.Replace();
+      return true;
+    } catch (const RuntimeError&) {
       return false;
     }
-    return renameat(fd_, "table.new", fd_, "table") == 0;
   }
 
  private:
@@ -400,7 +408,7 @@ class FolderRegistry : public HandlerRegistry {
     Table t = s.Read();
     const HandlerFound found = t.Detect(vector, ident);
     if (!found.found) return 0;
-    t.vectors[vector] = found.PreviousHandler;
+    t.Vector(vector) = found.PreviousHandler;
     return s.Write(t) ? found.OwnerPsp : 0;
   }
 
@@ -415,7 +423,7 @@ class FolderRegistry : public HandlerRegistry {
       if (owner == 0 || program == t.blocks.end() || program->second.owner != owner) return {1, 0};
       if (check_vectors) {
         for (int v = 0; v < kVectors; ++v) {
-          if (v == 48 || v == 49 || !t.InsideBlock(t.vectors[v], owner)) continue;
+          if (v == 48 || v == 49 || !t.InsideBlock(t.Vector(v), owner)) continue;
           if (v < 128) return {4096 + v, 0};
           break;
         }
@@ -458,8 +466,8 @@ class FolderRegistry : public HandlerRegistry {
     t.blocks[environment] = Block{kEnvironmentParagraphs, *segment, std::nullopt, 0, {}};
     uint16_t offset = kFirstHandlerOffset;
     for (const Hook& hook : hooks) {
-      program.handlers[offset] = MakeHandlerBlock(*segment, t.vectors[hook.vector], hook.ident);
-      t.vectors[hook.vector] = FarPointer(*segment, offset);
+      program.handlers[offset] = MakeHandlerBlock(*segment, t.Vector(hook.vector), hook.ident);
+      t.Vector(hook.vector) = FarPointer(*segment, offset);
       offset = static_cast<uint16_t>(offset + kHandlerSpacing);
     }
     if (!s.Write(t)) return {};

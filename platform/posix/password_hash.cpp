@@ -31,7 +31,8 @@ bool YescryptParamsAllowed(std::string_view params) {
   for (int cost = 1; cost <= kMaxYescryptCost; ++cost) {
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     static constexpr char kSalt[] = "0123456789abcdef";
-    if (crypt_gensalt_rn("$y$", cost, kSalt, sizeof kSalt - 1, setting, sizeof setting) == nullptr)
+    if (crypt_gensalt_rn("$y$", static_cast<unsigned long>(cost), kSalt, sizeof kSalt - 1, setting,
+                         sizeof setting) == nullptr)
       continue;
     const std::string_view made = std::string_view(setting).substr(3);
     if (made.substr(0, made.find('$')) == params) return true;

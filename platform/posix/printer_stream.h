@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/printer.h"
 
@@ -37,6 +38,40 @@ class PrinterStream {
   // Both keep their room from piece to piece.
   std::string pending_;
   std::string out_;
+};
+
+// A printer that gathers each job in a PrinterStream and hands it on a piece at a time. A
+// piece that cannot be sent drops the rest of the job; the end of the job reports it.
+class StreamingPrinter : public Printer {
+ public:
+  void Write(std::string_view text) final {
+    if (failed_) return;
+    stream_.Add(text);
+    if (stream_.PieceReady()) SendPiece(stream_.Take(false));
+  }
+
+  void Flush() final {
+    if (!failed_ && !stream_.Empty()) SendPiece(stream_.Take(true));
+    stream_.Clear();
+    EndJob(std::exchange(failed_, false));
+  }
+
+ protected:
+  // Hands one piece on; false when it could not be.
+  virtual bool Send(const std::string& text) = 0;
+  // Ends the job, whose pieces all went (or, `failed`, not); throws RuntimeError{kDeviceFault}
+  // when the job was not handed over whole.
+  virtual void EndJob(bool failed) = 0;
+
+ private:
+  void SendPiece(const std::string& text) {
+    if (Send(text)) return;
+    failed_ = true;
+    stream_.Clear();
+  }
+
+  PrinterStream stream_;
+  bool failed_ = false;  // a piece of this job could not be sent
 };
 
 }  // namespace pw::platform

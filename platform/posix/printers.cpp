@@ -1,6 +1,5 @@
 // The printers that are not CUPS, the choice among them, and the text conversion they share.
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
 #include "platform/posix/printer_stream.h"
+#include "platform/posix/write_all.h"
 #include "platform/printer.h"
 
 namespace pw::platform {
@@ -19,23 +19,13 @@ namespace {
 // How long a printer that takes no more text (a FIFO nobody reads) is waited for.
 constexpr int kPrinterWaitMs = 10'000;
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd ready{fd, POLLOUT, 0};
-      if (poll(&ready, 1, kPrinterWaitMs) <= 0) return false;
-      continue;
-    }
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+bool WriteText(int fd, const std::string& text) {
+  return WriteAll(
+      fd, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), -1,
+      kPrinterWaitMs);
 }
 
-class FilePrinter : public Printer {
+class FilePrinter : public StreamingPrinter {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
   ~FilePrinter() override {
@@ -50,32 +40,19 @@ class FilePrinter : public Printer {
     return true;
   }
 
-  void Write(std::string_view text) override {
-    if (failed_) return;
-    stream_.Add(text);
-    if (stream_.PieceReady()) Send(stream_.Take(false));
+ private:
+  // The file is opened for the job's first piece and stays open until the job ends.
+  bool Send(const std::string& text) override {
+    if (fd_ < 0) fd_ = Open();
+    return fd_ >= 0 && WriteText(fd_, text);
   }
 
-  void Flush() override {
-    if (!failed_ && !stream_.Empty()) Send(stream_.Take(true));
-    stream_.Clear();
-    bool failed = failed_;
-    failed_ = false;
+  void EndJob(bool failed) override {
     if (fd_ >= 0) {
       failed |= close(fd_) != 0;
       fd_ = -1;
     }
     if (failed) throw RuntimeError{kDeviceFault};
-  }
-
- private:
-  // The file is opened for the job's first piece and stays open until the job ends.
-  void Send(const std::string& text) {
-    if (fd_ < 0) fd_ = Open();
-    if (fd_ < 0 || !WriteAll(fd_, text)) {
-      failed_ = true;
-      stream_.Clear();
-    }
   }
 
   // Never waiting: a FIFO that nobody reads is a printer that is switched off.
@@ -85,9 +62,7 @@ class FilePrinter : public Printer {
   }
 
   std::string path_;
-  PrinterStream stream_;
   int fd_ = -1;
-  bool failed_ = false;  // a piece of this job could not be written
 };
 
 class OfflinePrinter : public Printer {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/file_descriptor.h"
+
 namespace pw::platform {
 
 namespace {
@@ -24,20 +26,6 @@ std::string BootId() {
   }();
   return id;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Through the system calls themselves: glibc 2.36 declares its wrappers for C only.
 int PidfdOpen(pid_t pid) {
@@ -75,6 +63,10 @@ std::optional<ProcessIdentity> IdentifyProcess(pid_t pid) {
   return ProcessIdentity{pid, start_time, BootId()};
 }
 
+std::optional<ProcessIdentity> IdentifyThisProcess() {
+  return IdentifyProcess(getpid());
+}
+
 bool IsRunning(const ProcessIdentity& who) {
   const std::optional<ProcessIdentity> now = IdentifyProcess(who.pid);
   return now && *now == who;
@@ -83,7 +75,7 @@ bool IsRunning(const ProcessIdentity& who) {
 bool EndProcess(const ProcessIdentity& who, int wait_ms) {
   // The descriptor names the process that has the id now; once it is checked to be `who`,
   // the signal cannot reach a newer process that takes the id over.
-  Fd pidfd(PidfdOpen(who.pid));
+  const FileDescriptor pidfd(PidfdOpen(who.pid));
   if (pidfd.get() < 0 && errno == ESRCH) return true;
   if (!IsRunning(who) || !OwnedByUs(who.pid)) return !IsRunning(who);
   if (pidfd.get() >= 0) {

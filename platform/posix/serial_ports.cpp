@@ -23,7 +23,7 @@ class PosixSerialPorts : public SerialPorts {
     if (!Valid(port)) return kComBadPort;
     auto& device = open_[port - 1];
     if (device != nullptr) return kComAlreadyOpen;
-    const std::string& path = setup_.devices[port - 1];
+    const std::string& path = setup_.devices[static_cast<size_t>(port - 1)];
     if (path == "tel") {
       device = OpenTelDevice(children_);
       return kComDone;

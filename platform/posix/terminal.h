@@ -1,6 +1,8 @@
 // The terminal the program was started from: standard output and input.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace pw::platform {
@@ -10,6 +12,14 @@ class StdioTerminal : public Terminal {
   void Write(std::string_view text) override;
   void GotoXY(int col, int row) override;
   std::string ReadLine() override;
+  bool InputReady(int timeout_ms) override;
+
+ private:
+  // Reads what standard input has; false once it has ended.
+  bool Fill();
+
+  std::string pending_;  // read from standard input, not yet taken as lines
+  bool ended_ = false;
 };
 
 }  // namespace pw::platform

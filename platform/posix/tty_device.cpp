@@ -43,19 +43,19 @@ class TtyDevice : public ComDevice {
         break;
       case kComParity:
         if (value < 0 || value > 2) return kComBadValue;
-        tio.c_cflag &= ~(PARENB | PARODD);
+        tio.c_cflag &= ~static_cast<tcflag_t>(PARENB | PARODD);
         if (value == 1) tio.c_cflag |= PARENB | PARODD;
         if (value == 2) tio.c_cflag |= PARENB;
         break;
       case kComDataBits: {
         static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
         if (value < 0 || value > 3) return kComBadValue;
-        tio.c_cflag = (tio.c_cflag & ~CSIZE) | kSizes[value];
+        tio.c_cflag = (tio.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | kSizes[value];
         break;
       }
       case kComStopBits:
         if (value < 0 || value > 1) return kComBadValue;
-        tio.c_cflag &= ~CSTOPB;
+        tio.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
         if (value == 1) tio.c_cflag |= CSTOPB;
         break;
       default:
@@ -154,7 +154,7 @@ std::unique_ptr<ComDevice> OpenTtyDevice(const std::string& path,
   cfmakeraw(&tio);
   tio.c_cflag |= CLOCAL | CREAD | HUPCL;
   tio.c_cflag &= ~CRTSCTS;
-  tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &tio);

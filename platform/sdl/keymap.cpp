@@ -75,7 +75,8 @@ KeyDownMeaning MapKeypad(SDL_Scancode sc, uint8_t scan, bool digits, bool ctrl) 
 }  // namespace
 
 uint8_t ScanCodeOf(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return kLetterScan[sc - SDL_SCANCODE_A];
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return kLetterScan[static_cast<size_t>(sc - SDL_SCANCODE_A)];
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0)
     return static_cast<uint8_t>(2 + (sc - SDL_SCANCODE_1));
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10)
@@ -330,7 +331,7 @@ void KeyPairer::OnText(std::string_view utf8, std::deque<KeyStroke>& out) {
       ++i;  // not the start of a character
       continue;
     }
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    char32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
     bool valid = true;
     for (size_t k = 1; k < length; ++k) {
       const auto cont = static_cast<uint8_t>(utf8[i + k]);

@@ -155,6 +155,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 
   bool KeyPressed() override {
     Refresh();
+    // With no window a line typed at the terminal (or the end of its input) is a key.
+    if (keys_.empty() && window_ == nullptr && terminal_.InputReady(0)) ReadTerminalLine();
     return !keys_.empty();
   }
 
@@ -214,8 +216,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
         const int64_t remaining_ns = budget_ns - NanosSince(start);
         if (remaining_ns <= 0) break;
         if (window_ == nullptr) {
-          clock_.Delay(
-              static_cast<int>(std::min<int64_t>((remaining_ns + 999'999) / 1'000'000, INT_MAX)));
+          // The terminal's keyboard ends the wait as a window's would.
+          if (terminal_.InputReady(static_cast<int>(
+                  std::min<int64_t>((remaining_ns + 999'999) / 1'000'000, INT_MAX))))
+            break;
           continue;
         }
         const int timeout_ms =
@@ -237,7 +241,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   void Tone(int hz, int duration_ms) override {
     if (duration_ms <= 0) return;
     if (hz > 0 && OpenAudio()) {
-      std::vector<int16_t> samples(static_cast<size_t>(kAudioRate) * duration_ms / 1000);
+      std::vector<int16_t> samples(static_cast<size_t>(kAudioRate) *
+                                   static_cast<size_t>(duration_ms) / 1000);
       // A square wave: the level flips every half period, kept exact over the whole tone by
       // counting half periods in units of 1 / (2 * hz) of a sample.
       const int64_t step = 2 * static_cast<int64_t>(std::min(hz, kAudioRate / 2));
@@ -539,9 +544,13 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 
   // With no window the keyboard is the terminal's: a typed line gives its characters, then Enter.
   KeyStroke ReadTerminalKey() {
+    ReadTerminalLine();
+    return PopKey();
+  }
+
+  void ReadTerminalLine() {
     sdl::KeyPairer{}.OnText(terminal_.ReadLine(), keys_);
     keys_.push_back(KeyStroke{13, 28});
-    return PopKey();
   }
 
   bool OpenAudio() {

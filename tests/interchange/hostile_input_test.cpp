@@ -21,9 +21,10 @@ bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// pwconvert in `cwd`, killed when it runs longer than any input may take it (exit 137).
+// pwconvert on the data folder `cwd`, killed when it runs longer than any input may take it
+// (exit 137).
 Ran Bounded(const std::vector<std::string>& args, const std::string& cwd) {
-  std::vector<std::string> argv = {"timeout", "-s", "KILL", "60", Bin("pwconvert")};
+  std::vector<std::string> argv = {"timeout", "-s", "KILL", "60", Bin("pwconvert"), "--dir", "."};
   argv.insert(argv.end(), args.begin(), args.end());
   return Command(argv, cwd, "", {{"TZ", "UTC"}});
 }

@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -17,8 +18,8 @@
 #include "alarms/alarm_file.h"
 #include "interchange/text.h"
 #include "notes/note_files.h"
-#include "notes/record_file.h"
 #include "phonebook/phone_record.h"
+#include "platform/record_file.h"
 #include "tests/support/headless_kit.h"
 
 extern char** environ;
@@ -77,9 +78,11 @@ inline std::string Bin(const std::string& program) {
   return std::string(PW_BUILD_DIR) + "/bin/" + program;
 }
 
+// pwconvert on the data folder `cwd`, unless the arguments name another (the last --dir
+// counts).
 inline Ran Pwconvert(std::vector<std::string> args, const std::string& cwd,
                      const std::string& input = "") {
-  args.insert(args.begin(), Bin("pwconvert"));
+  args.insert(args.begin(), {Bin("pwconvert"), "--dir", "."});
   return Command(args, cwd, input, {{"TZ", "UTC"}});
 }
 
@@ -106,7 +109,7 @@ class SuiteFolder {
     for (size_t i = 0; i < texts.size(); ++i) card.SetText(static_cast<int>(i), texts[i]);
     std::array<uint8_t, phonebook::PhoneRecord::kSize> bytes;
     card.ToBytes(bytes);
-    notes::RecordFile f(phonebook::PhoneRecord::kSize);
+    platform::RecordFile f(phonebook::PhoneRecord::kSize);
     f.Open(File("HBPHONE.dat"));
     f.Write(n, bytes);
     f.Close();
@@ -125,13 +128,32 @@ class SuiteFolder {
     WriteFile(File("alarm.dat"), alarms::FormatAlarms(tables));
   }
 
+  // The keys (headings) of the day note file's records, in record order.
+  Lines NoteKeys() const {
+    Lines keys;
+    notes::NoteFiles f;
+    f.OpenNoteFile(File(notes::kAppointmentFile));
+    f.CountNoteRecords();
+    for (int32_t n = 0; n < f.NoteRecordCount; ++n) {
+      f.ReadNoteRecord(n);
+      keys.emplace_back(f.NoteBuffer.Heading.Text());
+    }
+    f.CloseNoteFile();
+    return keys;
+  }
+  // The record of the first day note with this key; -1 when none has it.
+  int32_t NoteRecord(const std::string& key) const {
+    const Lines keys = NoteKeys();
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    return it == keys.end() ? -1 : static_cast<int32_t>(it - keys.begin());
+  }
   // Day notes by key, as rows of text.
   std::map<std::string, Lines> Notes() const { return ReadNotes(notes::kAppointmentFile, 49); }
   std::map<std::string, Lines> Reminders() const { return ReadNotes(notes::kReminderFile, 54); }
   // The texts of every card that is not blank, joined by "|".
   std::multiset<std::string> Cards() const {
     std::multiset<std::string> cards;
-    notes::RecordFile f(phonebook::PhoneRecord::kSize);
+    platform::RecordFile f(phonebook::PhoneRecord::kSize);
     f.Open(File("HBPHONE.dat"));
     const int32_t count = f.Count().value_or(0);
     for (int32_t n = 0; n < count; ++n) {

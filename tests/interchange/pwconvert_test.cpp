@@ -140,16 +140,7 @@ TEST_F(PwconvertTest, EventsTakeFreeRecordsAndJoinTheDaysNoteWhenItHasRoom) {
   EXPECT_EQ(notes.at("7/7/26").size(), 30u);
   EXPECT_EQ(notes.at("7/8/26"), full);
   // The day note editor's order: the last free record first, then the file grows.
-  notes::NoteFiles f;
-  f.OpenNoteFile(d.File("HAPPOINT.dat"));
-  std::vector<std::string> headings;
-  f.CountNoteRecords();
-  for (int32_t n = 0; n < f.NoteRecordCount; ++n) {
-    f.ReadNoteRecord(n);
-    headings.emplace_back(f.NoteBuffer.Heading.Text());
-  }
-  f.CloseNoteFile();
-  EXPECT_EQ(headings, (Lines{"7/4/26", "7/5/26", "7/8/26", "7/6/26", "7/7/26"}));
+  EXPECT_EQ(d.NoteKeys(), (Lines{"7/4/26", "7/5/26", "7/8/26", "7/6/26", "7/7/26"}));
   // Whole records: the record of the full day is as it was.
   EXPECT_EQ(ReadFile(d.File("HAPPOINT.dat")).substr(2 * 1582, 1582),
             before_full.substr(2 * 1582, 1582));
@@ -173,7 +164,7 @@ TEST_F(PwconvertTest, CardsReuseBlankRecordsFirstAndRemindersTakeFreeSlots) {
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t1\r\nDUE;VALUE=DATE:20261231\r\n"
             "SUMMARY:Taxes\r\nDESCRIPTION:all of them\r\nEND:VTODO\r\nBEGIN:VTODO\r\nUID:t2\r\n"
             "DUE:20270101T120000Z\r\nSUMMARY:One more\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
-  const Ran ran = Pwconvert({"import", "../cards.csv", "../todo.ics"}, e.path());
+  const Ran ran = Pwconvert({"-d", ".", "import", "../cards.csv", "../todo.ics"}, e.path());
   ASSERT_EQ(ran.code, 0) << ran.err;
   for (const char* line :
        {"added   card \"Bob Ltd, Bob\" as card 1",
@@ -198,7 +189,7 @@ TEST_F(PwconvertTest, ManyRecordsAreWrittenAsOneNewFileWithTheOldRecordsUnchange
     csv += "Person " + std::to_string(i) + "," + std::to_string(i) + "\n";
   g.Style(2);
   const std::string before = ReadFile(g.File("HBPHONE.dat"));
-  const Ran ran = Pwconvert({"import", "-"}, g.path(), csv);
+  const Ran ran = Pwconvert({"-d", ".", "import", "-"}, g.path(), csv);
   ASSERT_EQ(ran.code, 0) << ran.err;
   const std::string after = ReadFile(g.File("HBPHONE.dat"));
   ASSERT_EQ(after.size(), 101u * 1196);
@@ -308,7 +299,7 @@ TEST_F(PwconvertTest, FoldersThatAreToBeWrittenAreMadeWithTheFoldersAboveThem) {
   SuiteFolder m(Path("m"));
   m.Card(0, {"ACME", "Ann"});
   m.Note(0, "7/4/26", {"One"});
-  const Ran exported = Pwconvert({"export", "--ics", "../out/a/all.ics", "--vcf-vdir",
+  const Ran exported = Pwconvert({"-d", ".", "export", "--ics", "../out/a/all.ics", "--vcf-vdir",
                                   "../out/b/c/cards", "--csv", "../out/d/cards.csv"},
                                  m.path());
   ASSERT_EQ(exported.code, 0) << exported.err;
@@ -351,7 +342,7 @@ TEST_F(PwconvertTest, FoldersThatAreToBeWrittenAreMadeWithTheFoldersAboveThem) {
   EXPECT_EQ(ReadFile(Path("plain")), "a file\n");
   chmod(Path("out").c_str(), 0500);
   if (access(Path("out/e").c_str(), F_OK) != 0 && mkdir(Path("out/probe").c_str(), 0777) != 0) {
-    const Ran denied = Pwconvert({"export", "--ics-vdir", "../out/e/cal"}, m.path());
+    const Ran denied = Pwconvert({"-d", ".", "export", "--ics-vdir", "../out/e/cal"}, m.path());
     EXPECT_EQ(denied.code, 1);
     EXPECT_EQ(denied.err,
               "pwconvert: " + Path("out/e") + ": the folder cannot be made (Permission denied)\n");

@@ -281,7 +281,7 @@ TEST(SyncRecipeTest, DiscoverMakesTheCollectionsAndVdirsyncerCarriesItemsBothWay
 // The suite's records found and changed as its programs do.
 std::vector<Lines> CardTexts(const SuiteFolder& suite) {
   std::vector<Lines> cards;
-  notes::RecordFile f(phonebook::PhoneRecord::kSize);
+  platform::RecordFile f(phonebook::PhoneRecord::kSize);
   f.Open(suite.File("HBPHONE.dat"));
   const int32_t count = f.Count().value_or(0);
   for (int32_t n = 0; n < count; ++n) {
@@ -316,28 +316,10 @@ void EditCard(SuiteFolder& suite, const std::string& from, const std::string& to
   }
   suite.Card(n, texts);
 }
-// The record of a day's note; -1 when the day has none.
-int32_t NoteOf(const SuiteFolder& suite, const std::string& key) {
-  notes::NoteFiles f;
-  f.OpenNoteFile(suite.File("HAPPOINT.dat"));
-  f.CountNoteRecords();
-  int32_t found = -1;
-  for (int32_t n = 0; n < f.NoteRecordCount && found < 0; ++n) {
-    f.ReadNoteRecord(n);
-    if (f.NoteBuffer.Heading.Text() == key) found = n;
-  }
-  f.CloseNoteFile();
-  return found;
-}
 // A record after the last of HAPPOINT.DAT, where the day note editor puts a new note when no
 // record is free.
 int32_t NewNoteRecord(const SuiteFolder& suite) {
-  notes::NoteFiles f;
-  f.OpenNoteFile(suite.File("HAPPOINT.dat"));
-  f.CountNoteRecords();
-  const int32_t count = f.NoteRecordCount;
-  f.CloseNoteFile();
-  return count;
+  return static_cast<int32_t>(suite.NoteKeys().size());
 }
 // Whether some card holds every one of the texts.
 bool HasCard(const SuiteFolder& suite, const Lines& texts) {
@@ -409,7 +391,7 @@ const SyncCase kCases[] = {
      [](World& w) {
        PhoneEdit(w, kCalendar, "SUMMARY:Dentist at 9", "SUMMARY:Dentist at 10");
        PhoneEdit(w, kCards, "555-0000", "555-0001");
-       w.suite().Note(NoteOf(w.suite(), "7/5/26"), "7/5/26", {"Gym at 6"});
+       w.suite().Note(w.suite().NoteRecord("7/5/26"), "7/5/26", {"Gym at 6"});
        EditCard(w.suite(), "555 1111", "555 2222");
      },
      [](World& w, const Ran&) {
@@ -436,8 +418,8 @@ const SyncCase kCases[] = {
      [](World& w) {
        PhoneDelete(w, kCalendar, "SUMMARY:Dentist at 9");
        PhoneDelete(w, kCards, "555-0000");
-       w.suite().Note(NoteOf(w.suite(), "7/10/26"), "", {});  // Delete frees the record
-       w.suite().Card(CardWith(w.suite(), "555 1111"), {});   // and blanks the card
+       w.suite().Note(w.suite().NoteRecord("7/10/26"), "", {});  // Delete frees the record
+       w.suite().Card(CardWith(w.suite(), "555 1111"), {});      // and blanks the card
      },
      [](World& w, const Ran&) {
        EXPECT_EQ(w.suite().Notes(), (std::map<std::string, Lines>{{"7/5/26", {"Gym"}}}));
@@ -502,7 +484,7 @@ const SyncCase kCases[] = {
      }},
     {"AChangeOnBothSidesLosesNoTextAndIsNamed", Base,
      [](World& w) {
-       w.suite().Note(NoteOf(w.suite(), "7/4/26"), "7/4/26", {"Dentist at 9:30"});
+       w.suite().Note(w.suite().NoteRecord("7/4/26"), "7/4/26", {"Dentist at 9:30"});
        PhoneEdit(w, kCalendar, "SUMMARY:Dentist at 9", "SUMMARY:Dentist moved to 10");
        EditCard(w.suite(), "555 1111", "555 2222");
        PhoneEdit(w, kCards, "555 1111", "555 3333");
@@ -530,7 +512,7 @@ const SyncCase kCases[] = {
      [](World& w) {
        // The suite's change goes into the vdir; the phone changes the same items before the
        // last vdirsyncer sync sends it, which then meets a conflict and asks pwconvert merge.
-       w.suite().Note(NoteOf(w.suite(), "7/4/26"), "7/4/26", {"Dentist at 9:30"});
+       w.suite().Note(w.suite().NoteRecord("7/4/26"), "7/4/26", {"Dentist at 9:30"});
        EditCard(w.suite(), "555 1111", "555 2222");
        const std::vector<std::string> steps = CommandLines(w.recipe().sync);
        ASSERT_EQ(steps.size(), 3u);
@@ -572,7 +554,7 @@ const SyncCase kCases[] = {
                  201);
      },
      [](World& w) {
-       w.suite().Note(NoteOf(w.suite(), "8/1/26"), "8/1/26", {"Party at Ann's"});
+       w.suite().Note(w.suite().NoteRecord("8/1/26"), "8/1/26", {"Party at Ann's"});
        EditCard(w.suite(), "555 4444", "555 5555");
      },
      [](World& w, const Ran&) {

@@ -92,26 +92,13 @@ class World {
   std::string IcsText(const std::string& name) { return ReadFile(cal() + "/" + name); }
   std::string VcfText(const std::string& name) { return ReadFile(cards() + "/" + name); }
 
-  // The record of the day note with this key, or -1.
-  int32_t NoteRecord(const std::string& key) {
-    notes::NoteFiles f;
-    f.OpenNoteFile(suite.File("HAPPOINT.DAT"));
-    f.CountNoteRecords();
-    int32_t found = -1;
-    for (int32_t n = 0; n < f.NoteRecordCount && found < 0; ++n) {
-      f.ReadNoteRecord(n);
-      if (f.NoteBuffer.Heading.Text() == key) found = n;
-    }
-    f.CloseNoteFile();
-    return found;
-  }
   // Day note editing as the calendar does it: a new note takes a free record.
   void EditNote(const std::string& key, const Lines& rows) {
-    int32_t n = NoteRecord(key);
-    if (n < 0) n = NoteRecord("");
+    int32_t n = suite.NoteRecord(key);
+    if (n < 0) n = suite.NoteRecord("");
     suite.Note(n, key, rows);
   }
-  void DeleteNote(const std::string& key) { suite.Note(NoteRecord(key), "", {}); }
+  void DeleteNote(const std::string& key) { suite.Note(suite.NoteRecord(key), "", {}); }
 
   TempDir tmp;
   SuiteFolder suite;
@@ -441,7 +428,8 @@ TEST(Sync, AFirstRunOverAnExportPairsEveryItemAndALostStatusIsRebuiltTheSameWay)
   Fill(w);
   // The vdirs as the export of the old recipe left them, and a copy of a note the phone made.
   const Ran exported = Command(
-      {Bin("pwconvert"), "export", "--ics-vdir", w.cal(), "--vcf-vdir", w.cards()}, w.suite.path());
+      {Bin("pwconvert"), "--dir", ".", "export", "--ics-vdir", w.cal(), "--vcf-vdir", w.cards()},
+      w.suite.path());
   ASSERT_EQ(exported.code, 0) << exported.err;
   w.Ics("phone.ics", Event("phone", ";VALUE=DATE:20261225", "Christmas"));
   const auto cal = FilesOf(w.cal()), cards = FilesOf(w.cards());

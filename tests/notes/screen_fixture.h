@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "notes/note_files.h"
-#include "platform/printer.h"
 #include "screenkit/events.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/keeping_printer.h"
 
 namespace pw::notes {
+
+using testing::KeepingPrinter;
 
 // Colours the screens draw in, all different so that a test can tell them apart.
 inline void SetTestColours(screenkit::Kit& kit) {
@@ -58,18 +60,6 @@ inline std::string Bytes(const std::vector<NoteRecord>& records) {
 inline std::string RecordOf(const std::string& file, int n) {
   return file.substr(static_cast<size_t>(n) * NoteRecord::kSize, NoteRecord::kSize);
 }
-
-// A printer that is ready and keeps the bytes it is sent.
-class KeepingPrinter : public platform::Printer {
- public:
-  explicit KeepingPrinter(std::string* received) : received_(received) {}
-  bool Ready() override { return true; }
-  void Write(std::string_view text) override { *received_ += text; }
-  void Flush() override {}
-
- private:
-  std::string* received_;
-};
 
 // The lines of the text log.
 inline std::vector<std::string> LogLines(const std::string& log) {

@@ -102,4 +102,16 @@ if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify --man=no "$units/planwick-sync.service" "$units/planwick-sync.timer" \
     >"$work/verify.log" 2>&1 || fail "systemd-analyze finds fault with the units (verify.log)"
 fi
+# The README and the changelog are where Debian keeps a package's documents.
+doc="$work/root/usr/share/doc/planwick"
+cmp -s "$doc/README.md" "$(dirname "$0")/../../README.md" ||
+  fail "the package has not this README in /usr/share/doc/planwick"
+zcat "$doc/changelog.gz" 2>/dev/null | grep -q '^planwick (' ||
+  fail "the package has no changelog.gz in /usr/share/doc/planwick"
+# The packaged programs answer --version before touching anything, the planwick command too.
+for p in planwick pwconvert; do
+  [ "$(env -i HOME="$work/nohome" PATH=/usr/bin:/bin "$work/root/usr/bin/$p" --version)" = \
+    "$p (BUSINESS PLANWICK 6.0 for Linux) 6.0.0" ] || fail "$p --version says otherwise"
+done
+[ ! -e "$work/nohome" ] || fail "--version made the home folder"
 echo "package_test: passed"

@@ -11,20 +11,6 @@ std::string InPhonebook(const std::string& script) {
   return "key p\n" + script + "key Esc\nkey Esc\n";
 }
 
-// The card numbers the search's bottom strip showed, in order.
-std::vector<std::string> Found(const std::string& log) {
-  std::vector<std::string> found;
-  const std::vector<std::string> lines = LogLines(log);
-  for (size_t i = 0; i + 2 < lines.size(); ++i) {
-    if (lines[i] != "text 20 340 0 RECORD COUNT") continue;
-    // The count's box is cleared between the heading and the number.
-    for (size_t j = i + 1; j < lines.size() && j < i + 4; ++j) {
-      if (lines[j].rfind("text 120 340 0 ", 0) == 0) found.push_back(lines[j].substr(15));
-    }
-  }
-  return found;
-}
-
 TEST_F(PhonebookRun, FindsTheCardsWhoseFramedFieldBeginsWithTheText) {
   // Field 1 and field 9 of each card.
   const std::pair<const char*, const char*> fields[] = {

@@ -30,19 +30,6 @@ void SparseCards(const std::string& path, int64_t records,
   close(fd);
 }
 
-// The card numbers the search's bottom strip showed, in order.
-std::vector<std::string> Found(const std::string& log) {
-  std::vector<std::string> found;
-  const std::vector<std::string> lines = LogLines(log);
-  for (size_t i = 0; i + 2 < lines.size(); ++i) {
-    if (lines[i] != "text 20 340 0 RECORD COUNT") continue;
-    for (size_t j = i + 1; j < lines.size() && j < i + 4; ++j) {
-      if (lines[j].rfind("text 120 340 0 ", 0) == 0) found.push_back(lines[j].substr(15));
-    }
-  }
-  return found;
-}
-
 constexpr int64_t kHugeCards = 83'000'000;  // about 100 GB
 
 TEST_F(PhonebookRun, TheSearchOfAHugeSparseFileFindsItsCardsAndCountsItsHoles) {

@@ -63,6 +63,20 @@ inline std::vector<int> ShownRecords(const std::string& log) {
   return shown;
 }
 
+// The card numbers the search's bottom strip showed, in order.
+inline std::vector<std::string> Found(const std::string& log) {
+  std::vector<std::string> found;
+  const std::vector<std::string> lines = LogLines(log);
+  for (size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (lines[i] != "text 20 340 0 RECORD COUNT") continue;
+    // The count's box is cleared between the heading and the number.
+    for (size_t j = i + 1; j < lines.size() && j < i + 4; ++j) {
+      if (lines[j].rfind("text 120 340 0 ", 0) == 0) found.push_back(lines[j].substr(15));
+    }
+  }
+  return found;
+}
+
 class PhonebookRun : public ::testing::Test {
  protected:
   void SetUp() override {

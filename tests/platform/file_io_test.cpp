@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "notes/record_file.h"
 #include "platform/dos_error.h"
+#include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "tests/support/headless_kit.h"
 #include "tests/support/write_fault.h"
@@ -136,7 +136,7 @@ TEST(RegularFileTest, AFifoOrADeviceIsNoDataFile) {
   }
   EXPECT_THROW(ReadTextFile("Big.txt"), RuntimeError);
   for (const char* name : {"Temp.dat", "HAPPOINT.DAT"}) {
-    notes::RecordFile file(1582);
+    platform::RecordFile file(1582);
     file.Open(name);
     EXPECT_FALSE(file.IsOpen()) << name;
     EXPECT_EQ(file.IoResult(), 0);
@@ -153,7 +153,7 @@ class JournalTest : public ::testing::Test {
   }
   std::string Contents() { return ReadFile(dir.File("HAPPOINT.DAT")); }
   testing::TempDir dir;
-  notes::RecordFile file{10};
+  platform::RecordFile file{10};
   const std::vector<uint8_t> record = std::vector<uint8_t>(10, 'N');
 };
 

@@ -12,16 +12,19 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "tests/support/headless_kit.h"
 #include "tests/support/sleeper.h"
+#include "tests/support/write_fault.h"
 
 namespace pw::platform {
 namespace {
 
+using testing::ReadFile;
 using testing::Sleeper;
 using testing::TempDir;
 
@@ -272,6 +275,38 @@ TEST(HandlerRegistryFolder, IsUnderTheRuntimeDirectoryOrAPrivateOneInTmp) {
   } else {
     unsetenv("XDG_RUNTIME_DIR");
   }
+}
+
+// The table is made whole beside the old one and renamed over it: a write that fails at any
+// step before the rename leaves the old table and nothing beside it, and answers that the
+// program is not registered; a table a crash left unfinished goes with the next change.
+TEST_F(HandlerRegistryTest, ATableWriteCutShortLeavesTheOldTable) {
+  Sleeper first;
+  const uint16_t owner = Install(first.Identity());
+  ASSERT_NE(owner, 0);
+  const std::string table = folder() + "/table";
+  const std::string old = ReadFile(table);
+  struct stat st {};
+  ASSERT_EQ(stat(table.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  const auto names = [this] {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder()))
+      found.push_back(e.path().filename().string());
+    return found;
+  };
+  // The calls of a change: open, write, fsync and close of the new table, then the rename.
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE("writing call " + std::to_string(n));
+    testing::WriteFault fault(n, "EIO");
+    EXPECT_EQ(Registry()->RemoveHandler(8, "TICKCLOCK"), 0) << "answered as removed";
+    EXPECT_EQ(ReadFile(table), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"table"});
+  }
+  { std::ofstream(folder() + "/.table.abcdefgh.pwtmp") << "half a tab"; }
+  EXPECT_EQ(Registry()->RemoveHandler(8, "TICKCLOCK"), owner);
+  EXPECT_EQ(names(), std::vector<std::string>{"table"});
+  EXPECT_NE(ReadFile(table), old);
 }
 
 }  // namespace

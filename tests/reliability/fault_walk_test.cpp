@@ -129,7 +129,7 @@ const Scenario kScenarios[] = {
      {{"HBPHONE.dat", Card("Acme", "Ann") + Card("Bolt", "Bob")}}},
     {"AlarmDat", "alarmctl", {}, kAlarmEdit, {{"alarm.dat", kAlarmFile}}},
     {"LabelFile", "labeler", {}, "key s\nkey s\ntype WALK\nkey Enter\nkey Esc\n", {}},
-    {"PwconvertImport", "pwconvert", {"import", "../cards.vcf"}, "", {}},
+    {"PwconvertImport", "pwconvert", {"--dir", ".", "import", "../cards.vcf"}, "", {}},
 };
 
 // One writing call of the operation, as the seam names it.

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "notes/record_file.h"
 #include "phonebook/phone_record.h"
 #include "platform/dos_error.h"
+#include "platform/record_file.h"
 #include "tests/reliability/walk_support.h"
 #include "tests/support/write_fault.h"
 
@@ -61,7 +61,7 @@ Outcome Make(const WalkFolder& folder, Change change) {
     case Change::kImport:
       break;
   }
-  return folder.Run("pwconvert", {"import", "../cards.vcf"}, "", "");
+  return folder.Run("pwconvert", {"--dir", ".", "import", "../cards.vcf"}, "", "");
 }
 
 // Whether the cards file `now` shows the change made to `before`.
@@ -197,7 +197,7 @@ class Journal : public ::testing::Test {
   void Crash() {
     const fs::path was = fs::current_path();
     fs::current_path(folder.data());
-    notes::RecordFile file(kCardSize);
+    platform::RecordFile file(kCardSize);
     file.Open("HBPHONE.dat");
     ASSERT_TRUE(file.IsOpen());
     const std::string v3 = Card("Bolt v3");

@@ -11,6 +11,7 @@
 #include "screenkit/events.h"
 #include "screenkit/printer.h"
 #include "tests/support/headless_kit.h"
+#include "tests/support/keeping_printer.h"
 
 namespace pw::screenkit {
 namespace {
@@ -317,17 +318,6 @@ TEST(RedrawPane, PaintsEveryCellAndLeavesGapCellsEmpty) {
   EXPECT_EQ(hk.Pixel(100, 288), 0);
 }
 
-class CapturePrinter : public platform::Printer {
- public:
-  explicit CapturePrinter(std::string& out) : out_(out) {}
-  bool Ready() override { return true; }
-  void Write(std::string_view text) override { out_ += text; }
-  void Flush() override {}
-
- private:
-  std::string& out_;
-};
-
 TEST(PrintPane, PrintsEachLineAfterTenBlanksWithTheRawCodes) {
   struct Case {
     Geometry g;
@@ -337,7 +327,7 @@ TEST(PrintPane, PrintsEachLineAfterTenBlanksWithTheRawCodes) {
     HeadlessKit hk("");
     Kit& kit = hk.kit();
     std::string printed;
-    kit.printer = std::make_unique<CapturePrinter>(printed);
+    kit.printer = std::make_unique<testing::KeepingPrinter>(&printed);
     Body body{};
     for (int i = 1; i <= kLastTextCell; ++i) body[i] = static_cast<uint8_t>('A' + i % 26);
     body[2] = 0;

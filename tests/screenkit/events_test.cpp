@@ -27,16 +27,11 @@ TEST(WaitEvent, KeysClicksAndExtendedKeys) {
     int key, ext, buttons, x, y;
   };
   const Case cases[] = {
-      {"key a", 'a', 0, 0, 0, 0},
-      {"key A", 'A', 0, 0, 0, 0},
-      {"key F1", 0, 59, 0, 0, 0},
-      {"key PgDn", 0, 81, 0, 0, 0},
-      {"key Esc", 27, 0, 0, 0, 0},
-      {"key Ctrl-C", 3, 0, 0, 0, 0},
-      {"key KP7", '7', 0, 0, 0, 0},
-      {"click 500 200", 255, 0, 1, 500, 200},
-      {"click 3 4 right", 255, 0, 2, 3, 4},
-      {"click 639 349 both", 255, 0, 3, 639, 349},
+      {"key a", 'a', 0, 0, 0, 0},           {"key A", 'A', 0, 0, 0, 0},
+      {"key F1", 0, 59, 0, 0, 0},           {"key PgDn", 0, 81, 0, 0, 0},
+      {"key Esc", 27, 0, 0, 0, 0},          {"key Ctrl-C", 3, 0, 0, 0, 0},
+      {"key KP7", '7', 0, 0, 0, 0},         {"click 500 200", 255, 0, 1, 500, 200},
+      {"click 3 4 right", 255, 0, 2, 3, 4}, {"click 639 349 both", 255, 0, 3, 639, 349},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -136,7 +131,7 @@ TEST(Clock, TwelveHourClock) {
     const char* half;
   };
   const Case cases[] = {
-      {0, 5, "12", "05", "AM"},  {1, 0, "01", "00", "AM"},  {11, 59, "11", "59", "AM"},
+      {0, 5, "12", "05", "AM"},   {1, 0, "01", "00", "AM"},  {11, 59, "11", "59", "AM"},
       {12, 30, "12", "30", "PM"}, {13, 7, "01", "07", "PM"}, {23, 59, "11", "59", "PM"},
   };
   for (const Case& c : cases) {

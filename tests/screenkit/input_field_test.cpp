@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/platform.h"
 #include "screenkit/primitives.h"
 #include "screenkit/selection_bar.h"
@@ -44,7 +45,12 @@ std::string FieldShown(const std::string& log, int max_len) {
     int x = 0, y = 0, colour = 0;
     fields >> x >> y >> colour;
     if (y != kY || line.size() < 1) continue;
-    at[x] = line.back();
+    // The log holds the character as UTF-8; the field holds its code page 437 byte.
+    std::string drawn;
+    std::getline(fields >> std::ws, drawn);
+    size_t pos = 0;
+    const int32_t code_point = drawn.empty() ? ' ' : platform::NextUtf8(drawn, pos);
+    at[x] = static_cast<char>(platform::UnicodeToCp437(static_cast<char32_t>(code_point), true));
   }
   std::string shown;
   for (int i = 0; i < max_len; ++i) {
@@ -131,6 +137,20 @@ TEST(InputField, Keys) {
       {"keypad 5 is typed", "ab", 10, "key KP5;key Enter", "ab5", 13, 0},
       {"an initial text longer than the limit is cut", "abcdefghijkl", 10, "key Enter",
        "abcdefghij", 13, 0},
+      {"a script's UTF-8 text types each character as its code page 437 key", "", 10,
+       "type Mar\xC3\xAD"
+       "a \xC3\x87\xC3\xA9;key Enter",
+       "Mar\xA1"
+       "a \x80\x82",
+       13, 0},
+      {"a byte that starts no UTF-8 character is typed as it is", "", 10,
+       "type Mar\xA1"
+       "a;key Enter",
+       "Mar\xA1"
+       "a",
+       13, 0},
+      {"a character the code page has no form for gives no key", "", 10,
+       "type 5\xE2\x82\xAC;key Enter", "5", 13, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "screenkit/frame.h"
 #include "tests/support/headless_kit.h"
 
 namespace pw::screenkit {
@@ -36,12 +37,18 @@ struct PixelCase {
 TEST_F(PrimitivesTest, DrawPanelPaintsFaceHighlightAndShadow) {
   DrawPanel(kit, 40, 40, 560, 250);
   const PixelCase cases[] = {
-      {43, 53, 7, "face top-left"},       {601, 290, 7, "face bottom-right"},
-      {40, 51, 15, "highlight top row"},  {40, 50, 1, "nothing above the highlight"},
-      {300, 51, 15, "top highlight"},     {615, 300, 0, "shadow's far corner"},
-      {616, 300, 1, "nothing right of the shadow"}, {615, 301, 1, "nothing below the shadow"},
-      {605, 55, 0, "right shadow"},       {603, 200, 8, "right dark edge"},
-      {300, 292, 8, "bottom dark edge"},  {604, 50, 8, "edge corner line"},
+      {43, 53, 7, "face top-left"},
+      {601, 290, 7, "face bottom-right"},
+      {40, 51, 15, "highlight top row"},
+      {40, 50, 1, "nothing above the highlight"},
+      {300, 51, 15, "top highlight"},
+      {615, 300, 0, "shadow's far corner"},
+      {616, 300, 1, "nothing right of the shadow"},
+      {615, 301, 1, "nothing below the shadow"},
+      {605, 55, 0, "right shadow"},
+      {603, 200, 8, "right dark edge"},
+      {300, 292, 8, "bottom dark edge"},
+      {604, 50, 8, "edge corner line"},
       {40, 292, 8, "bottom-left pixel"},
   };
   for (const PixelCase& c : cases) EXPECT_EQ(At(c.x, c.y), c.colour) << c.what;
@@ -53,13 +60,20 @@ TEST_F(PrimitivesTest, DrawPanelPaintsFaceHighlightAndShadow) {
 TEST_F(PrimitivesTest, DrawTitleBarHasItsSeparatorsAndCompartments) {
   DrawTitleBar(kit, 0, 0);
   const PixelCase cases[] = {
-      {100, 0, 15, "top highlight"},          {100, 14, 8, "bottom shade"},
-      {100, 5, 7, "face"},                    {41, 10, 8, "left dark separator"},
-      {44, 12, 0, "left black separator"},    {45, 5, 15, "left separator's highlight"},
-      {46, 11, 15, "left separator's highlight end"}, {42, 5, 8, "grey line over the left one"},
-      {596, 11, 8, "right dark separator"},   {598, 12, 0, "right black separator"},
-      {598, 5, 8, "grey line over the right black one"}, {600, 5, 15, "right highlight"},
-      {20, 5, 7, "left compartment"},         {620, 5, 7, "right compartment"},
+      {100, 0, 15, "top highlight"},
+      {100, 14, 8, "bottom shade"},
+      {100, 5, 7, "face"},
+      {41, 10, 8, "left dark separator"},
+      {44, 12, 0, "left black separator"},
+      {45, 5, 15, "left separator's highlight"},
+      {46, 11, 15, "left separator's highlight end"},
+      {42, 5, 8, "grey line over the left one"},
+      {596, 11, 8, "right dark separator"},
+      {598, 12, 0, "right black separator"},
+      {598, 5, 8, "grey line over the right black one"},
+      {600, 5, 15, "right highlight"},
+      {20, 5, 7, "left compartment"},
+      {620, 5, 7, "right compartment"},
       {639, 5, 8, "right edge line"},
   };
   for (const PixelCase& c : cases) EXPECT_EQ(At(c.x, c.y), c.colour) << c.what;
@@ -86,7 +100,7 @@ TEST_F(PrimitivesTest, LabelBoxAndArrows) {
 
   DrawStepArrow(kit, 300, 100, 0);
   EXPECT_EQ(At(300, 100), 3);
-  EXPECT_EQ(At(323, 108), 0);  // the arrow's stem
+  EXPECT_EQ(At(323, 108), 0);       // the arrow's stem
   DrawStepArrow(kit, 400, 100, 2);  // no such direction: nothing drawn
   EXPECT_EQ(At(400, 100), 1);
 
@@ -102,6 +116,44 @@ TEST_F(PrimitivesTest, BeepIsLoggedAndTakesItsTime) {
   const platform::DateTime after = kit.platform.clock.Now();
   EXPECT_NE(hk.Log().find("beep\n"), std::string::npos);
   EXPECT_GE(after.hundredths + 100 * after.second - before.hundredths - 100 * before.second, 2);
+}
+
+// The frame over a blue screen: what it covers, what it leaves as it was, and the palette.
+TEST_F(PrimitivesTest, DrawScreenFrameCoversOnlyItsParts) {
+  struct Case {
+    ScreenFrame frame;
+    int above_background;  // (100, 38): the first row of a background that starts there
+    int uncovered;         // (100, 15) and (100, 333): rows no part of the frame covers
+    int inside;            // (100, 200)
+    int palette;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{}, 1, 1, 3, 20, "the background from row 39; the rest stays"},
+      {{.background_top = 38}, 3, 1, 3, 20, "the background from row 38"},
+      {{.clear = true}, 0, 0, 3, 20, "the screen black first"},
+      {{.clear = true, .background_top = 0}, 0, 0, 0, 20, "no background"},
+      {{.palette = false}, 1, 1, 3, 2, "the palette left as it was"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FillBox(kit, 0, 0, 639, 349, 15, 1, kSolidFill);
+    kit.frame.SetPalette2(2);
+    kit.colours.BackColour = 3;
+    kit.colours.Palette2Colour = 20;
+    kit.back_pattern = kSolidFill;
+    DrawScreenFrame(kit, c.frame);
+    EXPECT_EQ(At(100, 38), c.above_background);
+    EXPECT_EQ(At(100, 39), c.inside);
+    EXPECT_EQ(At(100, 332), c.inside);
+    EXPECT_EQ(At(100, 333), c.uncovered);
+    EXPECT_EQ(At(100, 15), c.uncovered);
+    EXPECT_EQ(At(100, 200), c.inside);
+    EXPECT_EQ(kit.frame.Palette2(), c.palette);
+    // The title bars' grey faces at the top and the bottom.
+    EXPECT_EQ(At(100, 6), 7);
+    EXPECT_EQ(At(100, 342), 7);
+  }
 }
 
 }  // namespace

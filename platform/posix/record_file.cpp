@@ -1,4 +1,4 @@
-#include "notes/record_file.h"
+#include "platform/record_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,28 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_io.h"
 
-namespace pw::notes {
-namespace {
-
-// Reads up to `out.size()` bytes at `offset`; the number read, or -1 with errno set.
-ssize_t ReadAt(int fd, std::span<uint8_t> out, off_t offset) {
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n =
-        pread(fd, out.data() + done, out.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-}  // namespace
-
-RecordFile::~RecordFile() {
-  if (fd_ >= 0) close(fd_);
-}
+namespace pw::platform {
 
 void RecordFile::Fail(int code) {
   // The first failure is the one the caller sees.
@@ -49,37 +28,35 @@ int RecordFile::IoResult() {
 
 void RecordFile::Open(const std::string& name) {
   Forget();
-  if (fd_ >= 0) close(fd_);
+  fd_.Reset();
   pending_ = 0;
   // Only a regular file is a data file: a FIFO or a device of that name does not open, nor
   // does a link the file layer does not follow. A write a crash interrupted is finished
   // first; when that fails the file does not open.
-  const std::string path = platform::FindFile(name);
-  fd_ = platform::OpenDataFile(path, O_RDWR);
-  if (fd_ < 0) return;
-  if (!platform::ReplayJournal(fd_, path, record_size_)) {
-    close(fd_);
-    fd_ = -1;
+  const std::string path = FindFile(name);
+  fd_ = OpenDataFile(path, Access::kReadWrite);
+  if (!fd_.IsOpen()) return;
+  if (!ReplayJournal(fd_.get(), path, record_size_)) {
+    fd_.Reset();
     return;
   }
   path_ = path;
   struct stat st {};
-  if (fstat(fd_, &st) != 0) {
+  if (fstat(fd_.get(), &st) != 0) {
     const int err = errno;
-    close(fd_);
-    fd_ = -1;
-    platform::ThrowRuntimeError(err);
+    fd_.Reset();
+    ThrowRuntimeError(err);
   }
 }
 
 std::optional<int32_t> RecordFile::Count() {
-  if (fd_ < 0) {
-    Fail(platform::kFileNotOpen);
+  if (!fd_.IsOpen()) {
+    Fail(kFileNotOpen);
     return std::nullopt;
   }
   struct stat st {};
-  if (fstat(fd_, &st) != 0) {
-    Fail(platform::DosErrorFromErrno(errno));
+  if (fstat(fd_.get(), &st) != 0) {
+    Fail(DosErrorFromErrno(errno));
     return std::nullopt;
   }
   const auto records = static_cast<uint64_t>(st.st_size) / record_size_;
@@ -88,12 +65,12 @@ std::optional<int32_t> RecordFile::Count() {
 }
 
 bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
-  if (fd_ < 0) {
-    Fail(platform::kFileNotOpen);
+  if (!fd_.IsOpen()) {
+    Fail(kFileNotOpen);
     return false;
   }
   if (n < 0) {
-    Fail(platform::kDiskReadError);
+    Fail(kDiskReadError);
     return false;
   }
   const off_t offset = static_cast<off_t>(n) * static_cast<off_t>(record_size_);
@@ -109,17 +86,17 @@ bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
     const off_t block_records = static_cast<off_t>(ahead_.size() / record_size_);
     const off_t block_start =
         static_cast<off_t>(n) / block_records * block_records * static_cast<off_t>(record_size_);
-    const ssize_t got = ReadAt(fd_, ahead_, block_start);
-    if (got < 0) {
-      Fail(platform::DosErrorFromErrno(errno));
+    const std::optional<size_t> got = ReadAt(fd_, ahead_, block_start);
+    if (!got) {
+      Fail(DosErrorFromErrno(errno));
       return false;
     }
-    if (static_cast<size_t>(got) < static_cast<size_t>(offset - block_start) + record_size_) {
-      Fail(platform::kDiskReadError);
+    if (*got < static_cast<size_t>(offset - block_start) + record_size_) {
+      Fail(kDiskReadError);
       return false;
     }
     ahead_start_ = block_start;
-    ahead_length_ = static_cast<size_t>(got);
+    ahead_length_ = *got;
   }
   std::memcpy(out.data(), ahead_.data() + (offset - ahead_start_), record_size_);
   return true;
@@ -127,41 +104,40 @@ bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
 
 void RecordFile::Write(int32_t n, std::span<const uint8_t> record) {
   Forget();
-  if (fd_ < 0) throw platform::RuntimeError{platform::kFileNotOpen};
+  if (!fd_.IsOpen()) throw RuntimeError{kFileNotOpen};
   struct stat st {};
-  if (fstat(fd_, &st) != 0) platform::ThrowRuntimeError(errno);
+  if (fstat(fd_.get(), &st) != 0) ThrowRuntimeError(errno);
   const auto count = static_cast<uint64_t>(st.st_size) / record_size_;
   if (n < 0 || static_cast<uint64_t>(n) > count) {
-    throw platform::RuntimeError{platform::kDiskReadError};
+    throw RuntimeError{kDiskReadError};
   }
-  if (!platform::JournaledWrite(fd_, path_, record.first(record_size_),
-                                static_cast<off_t>(n) * static_cast<off_t>(record_size_))) {
-    platform::ThrowRuntimeError(errno);
+  if (!JournaledWrite(fd_.get(), path_, record.first(record_size_),
+                      static_cast<off_t>(n) * static_cast<off_t>(record_size_))) {
+    ThrowRuntimeError(errno);
   }
 }
 
 void RecordFile::Append(std::span<const uint8_t> record) {
   Forget();
-  if (fd_ < 0) throw platform::RuntimeError{platform::kFileNotOpen};
+  if (!fd_.IsOpen()) throw RuntimeError{kFileNotOpen};
   struct stat st {};
-  if (fstat(fd_, &st) != 0) platform::ThrowRuntimeError(errno);
+  if (fstat(fd_.get(), &st) != 0) ThrowRuntimeError(errno);
   // After the last whole record: a trailing part of a record is written over, and a failed
   // append cuts the file back to its whole records.
   const off_t end = st.st_size - st.st_size % static_cast<off_t>(record_size_);
-  if (!platform::JournaledWrite(fd_, path_, record.first(record_size_), end))
-    platform::ThrowRuntimeError(errno);
+  if (!JournaledWrite(fd_.get(), path_, record.first(record_size_), end)) ThrowRuntimeError(errno);
 }
 
 int32_t RecordFile::NextDataRecord(int32_t n) {
-  if (fd_ < 0 || n < 0) return n;
+  if (!fd_.IsOpen() || n < 0) return n;
   const off_t at = static_cast<off_t>(n) * static_cast<off_t>(record_size_);
   if (at >= data_from_ && at < data_to_) return n;
-  const off_t data = lseek(fd_, at, SEEK_DATA);
+  const off_t data = lseek(fd_.get(), at, SEEK_DATA);
   if (data < 0) {
     // Nothing but a hole up to the end: no record from n on holds data.
     return errno == ENXIO ? std::numeric_limits<int32_t>::max() : n;
   }
-  const off_t hole = lseek(fd_, data, SEEK_HOLE);
+  const off_t hole = lseek(fd_.get(), data, SEEK_HOLE);
   if (hole > data) {
     data_from_ = data;
     data_to_ = hole;
@@ -173,12 +149,11 @@ int32_t RecordFile::NextDataRecord(int32_t n) {
 
 void RecordFile::Close() {
   Forget();
-  if (fd_ < 0) {
-    Fail(platform::kFileNotOpen);
+  if (!fd_.IsOpen()) {
+    Fail(kFileNotOpen);
     return;
   }
-  platform::CloseWritten(fd_);
-  fd_ = -1;
+  CloseWritten(fd_.Release());
 }
 
-}  // namespace pw::notes
+}  // namespace pw::platform

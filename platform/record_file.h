@@ -6,8 +6,7 @@
 // a failing disk leaves each record old or new, never torn.
 #pragma once
 
-#include <sys/types.h>
-
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,12 +14,13 @@
 #include <string>
 #include <vector>
 
-namespace pw::notes {
+#include "platform/file_descriptor.h"
+
+namespace pw::platform {
 
 class RecordFile {
  public:
   explicit RecordFile(size_t record_size) : record_size_(record_size) {}
-  ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
@@ -29,7 +29,7 @@ class RecordFile {
   // operations that follow fail. A file already open is closed first. Only a regular file
   // opens; a write that a crash interrupted is finished first.
   void Open(const std::string& name);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.IsOpen(); }
 
   // Whole records in the file (a trailing part of a record is not one); nullopt when the
   // file is not open or its size cannot be had, with the error pending.
@@ -39,11 +39,11 @@ class RecordFile {
   // n) `out` keeps its content, the error is pending and false is returned.
   bool Read(int32_t n, std::span<uint8_t> out);
 
-  // Writes record n; n equal to the record count appends. Throws platform::RuntimeError when
+  // Writes record n; n equal to the record count appends. Throws RuntimeError when
   // the file is not open, n lies beyond the end or the write fails.
   void Write(int32_t n, std::span<const uint8_t> record);
 
-  // Writes a new last record after the whole records. Throws platform::RuntimeError when the
+  // Writes a new last record after the whole records. Throws RuntimeError when the
   // file is not open or the write fails; the file is then cut back to its whole records, so
   // that no part of the record stays.
   void Append(std::span<const uint8_t> record);
@@ -71,14 +71,43 @@ class RecordFile {
   // Records read ahead while the file is open, so that a loop over the records costs one
   // read per block rather than one per record; any write or close forgets them.
   std::vector<uint8_t> ahead_;
-  off_t ahead_start_ = 0;
+  int64_t ahead_start_ = 0;
   size_t ahead_length_ = 0;
   // A stretch of the file known to hold data, from the last look for holes.
-  off_t data_from_ = -1;
-  off_t data_to_ = -1;
-  int fd_ = -1;
+  int64_t data_from_ = -1;
+  int64_t data_to_ = -1;
+  FileDescriptor fd_;
   std::string path_;
   int pending_ = 0;
 };
 
-}  // namespace pw::notes
+// A record file of `Record`s, each read into and written from a record buffer the caller
+// keeps. `Record` has kSize, ToBytes and FromBytes, its bytes as they lie in the file.
+template <typename Record>
+class RecordFileOf : public RecordFile {
+ public:
+  RecordFileOf() : RecordFile(Record::kSize) {}
+
+  // Sets `count` to the whole records in the file; on failure it keeps its value and the
+  // failure is pending.
+  void CountInto(int32_t& count) {
+    if (const auto records = Count()) count = *records;
+  }
+  // Reads record n into `buffer`; on failure `buffer` is unchanged and the failure is pending.
+  void ReadInto(int32_t n, Record& buffer) {
+    std::array<uint8_t, Record::kSize> bytes;
+    if (Read(n, bytes)) buffer.FromBytes(bytes);
+  }
+  // Write and Append of `buffer`.
+  void WriteFrom(int32_t n, const Record& buffer) { Write(n, BytesOf(buffer)); }
+  void AppendFrom(const Record& buffer) { Append(BytesOf(buffer)); }
+
+ private:
+  static std::array<uint8_t, Record::kSize> BytesOf(const Record& buffer) {
+    std::array<uint8_t, Record::kSize> bytes;
+    buffer.ToBytes(bytes);
+    return bytes;
+  }
+};
+
+}  // namespace pw::platform

@@ -1,0 +1,33 @@
+// Folders: what they hold, making them, removing a file from one, and the program's current one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_status.h"
+
+namespace pw::platform {
+
+struct FolderEntry {
+  std::string name;
+  FileKind kind = FileKind::kUnknown;  // as the folder tells, a link not followed
+};
+
+// The entries of `folder` without "." and "..", in the folder's own order; false with errno
+// set when it cannot be read.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// Makes the folder `path` with permissions `mode` (less the umask); true also when something
+// stands there already. False with errno set.
+bool MakeFolder(const std::string& path, unsigned mode = 0777);
+
+// Removes the name `path` from its folder; false with errno set.
+bool RemoveFile(const std::string& path);
+
+// The program's current folder; nullopt with errno set.
+std::optional<std::string> CurrentFolder();
+// Makes `path` the program's current folder; false with errno set.
+bool EnterFolder(const std::string& path);
+
+}  // namespace pw::platform

@@ -1,0 +1,67 @@
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace pw::platform {
+namespace {
+
+FileKind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return FileKind::kRegular;
+    case DT_DIR:
+      return FileKind::kFolder;
+    case DT_LNK:
+      return FileKind::kLink;
+    case DT_FIFO:
+      return FileKind::kFifo;
+    case DT_CHR:
+      return FileKind::kCharDevice;
+    case DT_BLK:
+      return FileKind::kBlockDevice;
+    case DT_UNKNOWN:
+      return FileKind::kUnknown;
+    default:
+      return FileKind::kOther;
+  }
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* e = readdir(dir)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back(FolderEntry{std::string(name), KindOf(e->d_type)});
+  }
+  closedir(dir);
+  return true;
+}
+
+bool MakeFolder(const std::string& path, unsigned mode) {
+  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || errno == EEXIST;
+}
+
+bool RemoveFile(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+std::optional<std::string> CurrentFolder() {
+  char here[PATH_MAX];
+  if (getcwd(here, sizeof here) == nullptr) return std::nullopt;
+  return std::string(here);
+}
+
+bool EnterFolder(const std::string& path) {
+  return chdir(path.c_str()) == 0;
+}
+
+}  // namespace pw::platform
