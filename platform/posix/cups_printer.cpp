@@ -95,7 +95,7 @@ class CupsPrinter : public StreamingPrinter {
     if (!load_failure_.empty()) return false;
     cups_ =
         LoadLibraryApi<CupsApi>("libcups.so.2", load_failure_,
-                                [](const SharedLibrary& library, CupsApi& api, std::string& why) {
+                                [](const SharedLibrary& library, CupsApi& api, std::string& missing) {
                                   return PW_CUPS_FUNCTIONS(PW_LIBRARY_FIND) true;
                                 });
     if (cups_ == nullptr) std::fprintf(stderr, "%s\n", load_failure_.c_str());

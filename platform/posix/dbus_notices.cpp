@@ -99,7 +99,7 @@ class SessionNotices : public NoticeService {
       std::string why;
       sd_ = LoadLibraryApi<SdBusApi>(
           "libsystemd.so.0", why,
-          [](const SharedLibrary& library, SdBusApi& api, std::string& why) {
+          [](const SharedLibrary& library, SdBusApi& api, std::string& missing) {
             return PW_SD_BUS_FUNCTIONS(PW_LIBRARY_FIND) true;
           });
       if (sd_ == nullptr) return why;

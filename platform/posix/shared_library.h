@@ -5,7 +5,7 @@
 //   #define MY_FUNCTIONS(X) X(foo_open) X(foo_close)
 //   struct FooApi { MY_FUNCTIONS(PW_LIBRARY_ENTRY) };
 //   auto api = LoadLibraryApi<FooApi>("libfoo.so.1", why,
-//       [](const SharedLibrary& library, FooApi& api, std::string& why) {
+//       [](const SharedLibrary& library, FooApi& api, std::string& missing) {
 //         return MY_FUNCTIONS(PW_LIBRARY_FIND) true; });
 #pragma once
 
@@ -40,9 +40,9 @@ class SharedLibrary {
 };
 
 #define PW_LIBRARY_ENTRY(name) decltype(&::name) name = nullptr;
-#define PW_LIBRARY_FIND(name) library.Find(#name, api.name, why)&&
+#define PW_LIBRARY_FIND(name) library.Find(#name, api.name, missing)&&
 
-// Opens `soname` and fills an Api table with `find(library, api, why)`; null with `why` when
+// Opens `soname` and fills an Api table with `find(library, api, missing)`; null with `why` when
 // either fails.
 template <typename Api, typename FindAll>
 std::unique_ptr<Api> LoadLibraryApi(const char* soname, std::string& why, FindAll find) {

@@ -195,7 +195,7 @@ void SharpScaler::Draw(const Framebuffer& fb, const ViewRect& part, void* out, i
   auto spread = [&](int y, std::vector<uint32_t>& row) {
     const uint8_t* src = fb.Row(y);
     for (size_t x = 0; x < width; ++x) {
-      const Tap& t = xs_[x0 + x];
+      const Tap& t = xs_[static_cast<size_t>(x0) + x];
       const uint32_t c = colours[src[t.first] & 0x0F];
       row[x] = t.weight == 0 ? c : Blend(c, colours[src[t.second] & 0x0F], t.weight);
     }

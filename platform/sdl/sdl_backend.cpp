@@ -371,7 +371,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       scaler_->Draw(*fb_, part, at, surface->pitch);
     } else {
       // A display of another depth or order: drawn as 0xAARRGGBB, then converted.
-      scratch_.resize(static_cast<size_t>(part.w) * part.h);
+      scratch_.resize(static_cast<size_t>(part.w) * static_cast<size_t>(part.h));
       scaler_->Draw(*fb_, part, scratch_.data(), part.w * 4);
       sdl_->SDL_ConvertPixels(part.w, part.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), part.w * 4,
                               format, at, surface->pitch);

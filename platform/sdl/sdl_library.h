@@ -41,7 +41,7 @@ struct SdlApi {
 // missing or lacks a function.
 inline std::unique_ptr<SdlApi> LoadSdl(std::string& why) {
   return LoadLibraryApi<SdlApi>("libSDL2-2.0.so.0", why,
-                                [](const SharedLibrary& library, SdlApi& api, std::string& why) {
+                                [](const SharedLibrary& library, SdlApi& api, std::string& missing) {
                                   return PW_SDL_FUNCTIONS(PW_LIBRARY_FIND) true;
                                 });
 }
