@@ -2,7 +2,8 @@
 // 022, makes the default data folder in a fresh home, and with it Pwfile's data files, the
 // help file, a note, a printout, a backup on drive A: and a text log. Every folder made is the
 // user's alone (0700) and so is every file (0600). A file the user opened to others keeps its
-// mode when a later run writes it anew, and so does a data folder that was there.
+// mode when a later run writes it anew, and so does a data folder that was there. pwconvert's
+// import and exports make theirs the same way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -103,6 +104,29 @@ TEST_F(FirstRun, EverythingMadeIsTheUsersAlone) {
         ".local/share/planwick/Temp.dat", "floppy/Hnote.dat", "floppy/PWPLUS.cfg"})
     EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
   EXPECT_NE(ReadFile((Home() / "printer.txt").string()).find("Buy milk"), std::string::npos);
+}
+
+// pwconvert makes the default data folder for an import, and folders for its exports.
+TEST_F(FirstRun, PwconvertsFoldersAndFilesAreTheUsersAlone) {
+  WriteFile((root_ / "anna.vcf").string(),
+            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Bolt\r\nN:Bolt;Anna;;;\r\nEND:VCARD\r\n");
+  const std::string pwconvert = std::string(PW_BUILD_DIR) + "/bin/pwconvert";
+  const std::vector<std::pair<std::string, std::string>> env = {{"HOME", Home().string()},
+                                                                {"XDG_DATA_HOME", ""}};
+  const mode_t old = umask(022);
+  const ProgramRun import = RunIn(root_.string(), pwconvert, env, {"import", "anna.vcf"});
+  const ProgramRun export_run =
+      RunIn(root_.string(), pwconvert, env,
+            {"export", "--vcf", "out/cards/all.vcf", "--ics-vdir", "out/calendar"});
+  umask(old);
+  ASSERT_EQ(import.exit_code, 0) << import.err;
+  ASSERT_EQ(export_run.exit_code, 0) << export_run.err;
+  for (const fs::path& top : {Data(), root_ / "out"}) {
+    EXPECT_EQ(Octal(ModeOf(top)), "0700") << top;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(top))
+      EXPECT_EQ(Octal(ModeOf(e.path())), e.is_directory() ? "0700" : "0600") << e.path();
+  }
+  EXPECT_EQ(Octal(ModeOf(root_ / "out/cards/all.vcf")), "0600");
 }
 
 TEST_F(FirstRun, AFileWrittenAnewAndAFolderThereKeepTheirModes) {
