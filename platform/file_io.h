@@ -12,6 +12,10 @@
 //   change (a record in place, an append, a whole-file rewrite) goes to that file and the
 //   link stays. Any other link is a file that cannot be opened.
 //
+// What the suite makes is the user's alone, whatever the umask: a new file gets mode 0600 and
+// a new folder 0700 (platform/folders.h); a file written whole over another keeps the mode the
+// old one had, so that a file the user opened to others stays open to them.
+//
 // Every writing call (an open for writing, a write, an fsync, a rename or the close of a file
 // opened for writing) passes one seam: with PLANWICK_FAULT="PROGRAM:N:ERROR" in the environment
 // (ERROR one of ENOSPC, EIO, EROFS), the Nth such call of the program named PROGRAM fails with
@@ -35,8 +39,11 @@ namespace pw::platform {
 // Starts the seam's count again, for a test that arms it more than once in one process.
 void ResetFaultCount();
 
+// The mode of a file the suite makes.
+inline constexpr mode_t kPrivateFileMode = 0600;
+
 // The seam's calls. Each returns what the system call returns (-1 with errno set on failure).
-int OpenForWriting(const std::string& path, int flags, mode_t mode = 0666);
+int OpenForWriting(const std::string& path, int flags, mode_t mode = kPrivateFileMode);
 int SyncFile(int fd);
 int RenameFile(const std::string& from, const std::string& to);
 int CloseWritten(int fd);
@@ -60,6 +67,12 @@ bool ResolveDataFile(const std::string& path, std::string& target);
 
 // OpenRegularFile for a data file: a link is followed only as ResolveDataFile allows.
 int OpenDataFile(const std::string& path, int flags);
+
+// Opens `path` for writing with `flags` (O_WRONLY with O_APPEND or O_TRUNC, ...), making it
+// with `mode` whatever the umask when nothing stands there; a file that stands there keeps its
+// mode. For what is no data file (a printer that is a file, a log, a picture of the screen): it
+// does not pass the seam. -1 with errno set.
+int OpenMakingFile(const std::string& path, int flags, mode_t mode = kPrivateFileMode);
 
 // Reads from `fd` until its end or `max_bytes`, whichever comes first; false with errno set.
 bool ReadBounded(int fd, std::string& out, size_t max_bytes);
@@ -92,8 +105,9 @@ class NewFile {
   // ResolveDataFile follows, the new file is made beside the file it leads to and replaces
   // that file, keeping the link; any other link gives "access denied". With AtLink::kReplace
   // the new file always takes the place of `path` itself. A file that replaces none gets
-  // `mode` (less the umask); one that replaces another keeps that one's permissions.
-  explicit NewFile(std::string path, AtLink at_link = AtLink::kFollowOwn, mode_t mode = 0666);
+  // `mode` whatever the umask; one that replaces another keeps that one's permissions.
+  explicit NewFile(std::string path, AtLink at_link = AtLink::kFollowOwn,
+                   mode_t mode = kPrivateFileMode);
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;

@@ -18,9 +18,15 @@ struct FolderEntry {
 // set when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);
 
-// Makes the folder `path` with permissions `mode` (less the umask); true also when something
-// stands there already. False with errno set.
-bool MakeFolder(const std::string& path, unsigned mode = 0777);
+// Makes the folder `path` with permissions `mode` whatever the umask (the user's alone unless
+// asked otherwise); true also when something stands there already, which keeps its own. False
+// with errno set.
+bool MakeFolder(const std::string& path, unsigned mode = 0700);
+
+// Makes the folder `path` and every folder above it that is missing, as mkdir -p does, each
+// as MakeFolder makes it; false with errno set (ENOTDIR when something else stands in the
+// way).
+bool MakeFolders(const std::string& path, unsigned mode = 0700);
 
 // Removes the name `path` from its folder; false with errno set.
 bool RemoveFile(const std::string& path);

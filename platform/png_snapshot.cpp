@@ -1,9 +1,13 @@
 #include "platform/png_snapshot.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
+
+#include "platform/file_io.h"
 
 namespace pw::platform {
 
@@ -61,8 +65,14 @@ bool WritePng(const Framebuffer& fb, const std::string& path) {
     }
   }
 
-  FileCloser closer{std::fopen(path.c_str(), "wb")};
-  if (closer.file == nullptr) return false;
+  // A picture of the user's screen: made theirs alone.
+  const int fd = OpenMakingFile(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  FileCloser closer{fdopen(fd, "wb")};
+  if (closer.file == nullptr) {
+    close(fd);
+    return false;
+  }
   if (!WriteRows(closer.file, rows.data())) return false;
   const bool ok = std::fflush(closer.file) == 0 && !std::ferror(closer.file);
   const int rc = std::fclose(closer.file);

@@ -6,6 +6,7 @@
 
 #include "platform/configuration.h"
 #include "platform/desktop_notice.h"
+#include "platform/file_io.h"
 
 namespace pw::platform {
 
@@ -25,7 +26,7 @@ class FileLog : public EventLog {
   explicit FileLog(std::string path) : path_(std::move(path)) {}
   void Line(std::string_view text, bool) override {
     // Opened for each line, so the file can be moved away between lines.
-    const int fd = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+    const int fd = OpenMakingFile(path_, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return;
     const std::string line = std::string(text) + "\n";
     (void)!write(fd, line.data(), line.size());

@@ -110,7 +110,8 @@ std::string Beside(const std::string& path, const std::string& name) {
 
 constexpr std::string_view kUnfinishedSuffix = ".pwtmp";
 
-// Makes a file under a fresh name ".BASE.XXXXXXXX.pwtmp" beside `path`; -1 with errno set.
+// Makes a file under a fresh name ".BASE.XXXXXXXX.pwtmp" beside `path`, with `mode` whatever
+// the umask; -1 with errno set.
 int CreateUnique(const std::string& path, std::string& temp, mode_t mode) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -123,6 +124,7 @@ int CreateUnique(const std::string& path, std::string& temp, mode_t mode) {
     for (const uint8_t r : random) tag.push_back(kLetters[r % (sizeof kLetters - 1)]);
     temp = Beside(path, "." + BaseOf(path) + "." + tag + std::string(kUnfinishedSuffix));
     const int fd = OpenForWriting(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) fchmod(fd, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -227,6 +229,23 @@ int CloseWritten(int fd) {
     return -1;
   }
   return close(fd);
+}
+
+int OpenMakingFile(const std::string& path, int flags, mode_t mode) {
+  flags &= ~(O_CREAT | O_EXCL);
+  // Made here when nothing stands there, else opened as it is; a name that comes and goes
+  // between the two is tried again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+    if (fd >= 0) {
+      fchmod(fd, mode);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = open(path.c_str(), flags);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  return -1;
 }
 
 bool WriteAll(int fd, std::span<const uint8_t> data, off_t offset, int wait_ms,

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +48,31 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
 }
 
 bool MakeFolder(const std::string& path, unsigned mode) {
-  return mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 || errno == EEXIST;
+  if (mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0) return errno == EEXIST;
+  // The umask may have taken from the mode: set it on the folder just made, never through a
+  // link that took its place.
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_uid == geteuid()) fchmod(fd, static_cast<mode_t>(mode));
+    close(fd);
+  }
+  return true;
+}
+
+bool MakeFolders(const std::string& path, unsigned mode) {
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string part = path.substr(0, slash);
+    if (!part.empty() && part.back() != '/' && !MakeFolder(part, mode)) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return true;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -9,6 +9,7 @@
 #include "platform/configuration.h"
 #include "platform/cp437.h"
 #include "platform/dos_error.h"
+#include "platform/file_io.h"
 #include "platform/posix/printer_stream.h"
 #include "platform/posix/write_all.h"
 #include "platform/printer.h"
@@ -55,10 +56,10 @@ class FilePrinter : public StreamingPrinter {
     if (failed) throw RuntimeError{kDeviceFault};
   }
 
-  // Never waiting: a FIFO that nobody reads is a printer that is switched off.
+  // Never waiting: a FIFO that nobody reads is a printer that is switched off. A file made
+  // for the printout is the user's alone, as the data printed on it.
   int Open() const {
-    return open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                0644);
+    return OpenMakingFile(path_, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   }
 
   std::string path_;

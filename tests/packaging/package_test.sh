@@ -2,7 +2,8 @@
 # The Debian package as a user gets it: built by CPack from this build tree, unpacked with
 # dpkg-deb into a private root, and its planwick run headless on a fresh data directory with
 # a PATH whose programs of the same names would give themselves away. Pwfile must make the data
-# files, help page 1 must show our help text, and "y" must start the packaged months.
+# files, help page 1 must show our help text, and "y" must start the packaged months. Under the
+# usual umask 022, the new data directory must be the user's alone and so every file in it.
 #
 # usage: package_test.sh BUILD-DIRECTORY
 # Needs cpack, dpkg-deb, dpkg-shlibdeps and file; exits 77 (skipped) when one is missing.
@@ -56,6 +57,7 @@ key Esc
 key Esc
 SCRIPT
 status=0
+umask 022
 env -i HOME="$work/home" PATH="$work/decoy:/usr/bin:/bin" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
   PLANWICK_VIDEO=headless PLANWICK_SCRIPT="$work/script.txt" PLANWICK_TEXTLOG="$work/log.txt" \
   PLANWICK_CLOCK=2026-12-16T09:41:00 "$work/root/usr/bin/planwick" </dev/null \
@@ -71,6 +73,12 @@ for f in HAPPOINT.dat Hnote.dat HREMIND.DAT HBPHONE.dat PWPLUS.cfg; do
 done
 cmp -s "$data/HELP.DAT" "$work/root/usr/share/planwick/HELP.DAT" ||
   fail "the new data directory did not get the packaged HELP.DAT"
+while IFS= read -r -d '' made; do
+  want=600
+  [ -d "$made" ] && want=700
+  mode="$(stat -c %a "$made")"
+  [ "$mode" = "$want" ] || fail "${made#"$work/"} was made with mode $mode, not $want"
+done < <(find "$data" "$work/log.txt" -print0)
 
 # Help pages are drawn a character at a time; put the rows together again.
 sed -n 's/^text \([0-9]*\) \([0-9]*\) [0-9]* \(.\)$/\2 \1 \3/p' "$work/log.txt" |

@@ -1,6 +1,6 @@
 // The file layer under every data file: nothing standing at a new file's name is followed,
-// only regular files are read and never without bound, and a record write left part way by a
-// crash or a failing disk ends old or new.
+// only regular files are read and never without bound, a record write left part way by a
+// crash or a failing disk ends old or new, and what the suite makes is the user's alone.
 #include "platform/file_io.h"
 
 #include <fcntl.h>
@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/append_file.h"
 #include "platform/dos_error.h"
+#include "platform/folders.h"
 #include "platform/record_file.h"
 #include "platform/text_file.h"
 #include "tests/support/headless_kit.h"
@@ -144,6 +146,98 @@ TEST(RegularFileTest, AFifoOrADeviceIsNoDataFile) {
   // A regular file is read up to the bound only.
   WriteFile(dir.File("Long.txt"), std::string(100000, 'x'));
   EXPECT_EQ(ReadTextFile("Long.txt", 5000).size(), 5000u);
+}
+
+// The umask of the test's own process, for one block.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(umask(mask)) {}
+  ~ScopedUmask() { umask(old_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
+
+unsigned ModeOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+
+// Every way the suite makes a file or a folder, under a lax umask, the usual ones and one
+// that takes from the user's own bits: files come out 0600 and folders 0700 all the same.
+TEST(PrivateModesTest, NewFilesAndFoldersAreTheUsersAloneWhateverTheUmask) {
+  for (const mode_t mask : {00, 022, 027, 0277}) {
+    SCOPED_TRACE(mask);
+    testing::TempDir dir;
+    WriteFile(dir.File("HAPPOINT.DAT"), std::string(20, 'a'));
+    const ScopedUmask scoped(mask);
+    ReplaceTextFile("Temp.dat", "INFO.INF 4\r\n");
+    CreateTextFileIfMissing("Phone.log", "headings\r\n");
+    AppendTextFile("Phone.log", "a call\r\n");
+    {
+      NewFile file(dir.File("A.LBL"));
+      EXPECT_EQ(ModeOf(file.temp_path()), 0600u);
+      file.Write("label");
+      file.CreateInPlace();
+    }
+    {
+      // A record write that failed leaves its journal for the next open.
+      RecordFile records(10);
+      records.Open("HAPPOINT.DAT");
+      testing::WriteFault fault(7, "EIO");
+      EXPECT_THROW(records.Write(1, std::vector<uint8_t>(10, 'N')), RuntimeError);
+    }
+    const int fd = OpenMakingFile(dir.File("printer.txt"), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(MakeFolder(dir.File("drive-a")));
+    ASSERT_TRUE(MakeFolders(dir.File("vdir/cards/new")));
+    for (const char* file :
+         {"Temp.dat", "Phone.log", "A.LBL", ".HAPPOINT.DAT.pwjournal", "printer.txt"})
+      EXPECT_EQ(ModeOf(dir.File(file)), 0600u) << file;
+    for (const char* folder : {"drive-a", "vdir", "vdir/cards", "vdir/cards/new"})
+      EXPECT_EQ(ModeOf(dir.File(folder)), 0700u) << folder;
+    EXPECT_EQ(ReadFile(dir.File("Phone.log")), "headings\r\na call\r\n");
+  }
+}
+
+// What stands already keeps the mode its user gave it, a file written anew over it included.
+TEST(PrivateModesTest, WhatStandsAlreadyKeepsItsMode) {
+  testing::TempDir dir;
+  const ScopedUmask scoped(022);
+  for (const char* file : {"Temp.dat", "Phone.log", "printer.txt"}) {
+    WriteFile(dir.File(file), "old\r\n");
+    chmod(dir.File(file).c_str(), 0644);
+  }
+  chmod(dir.File("Temp.dat").c_str(), 0640);
+  fs::create_directory(dir.File("shared"));
+  chmod(dir.File("shared").c_str(), 0755);
+  struct stat before {};
+  ASSERT_EQ(stat(dir.File("Temp.dat").c_str(), &before), 0);
+
+  ReplaceTextFile("Temp.dat", "new\r\n");
+  CreateTextFileIfMissing("Phone.log", "headings\r\n");
+  AppendTextFile("Phone.log", "a call\r\n");
+  const int fd = OpenMakingFile(dir.File("printer.txt"), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WriteFully(fd, "page\r\n"));
+  close(fd);
+  ASSERT_TRUE(MakeFolder(dir.File("shared")));
+  ASSERT_TRUE(MakeFolders(dir.File("shared/sub")));
+
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("Temp.dat").c_str(), &st), 0);
+  EXPECT_NE(st.st_ino, before.st_ino);  // a new file in the old one's place
+  EXPECT_EQ(ModeOf(dir.File("Temp.dat")), 0640u);
+  EXPECT_EQ(ReadFile(dir.File("Temp.dat")), "new\r\n");
+  EXPECT_EQ(ModeOf(dir.File("Phone.log")), 0644u);
+  EXPECT_EQ(ReadFile(dir.File("Phone.log")), "old\r\na call\r\n");
+  EXPECT_EQ(ModeOf(dir.File("printer.txt")), 0644u);
+  EXPECT_EQ(ReadFile(dir.File("printer.txt")), "old\r\npage\r\n");
+  EXPECT_EQ(ModeOf(dir.File("shared")), 0755u);
+  EXPECT_EQ(ModeOf(dir.File("shared/sub")), 0700u);
 }
 
 class JournalTest : public ::testing::Test {
