@@ -11,9 +11,6 @@ namespace pw::platform {
 
 struct Configuration;
 
-// The folder's name on a removable medium.
-inline constexpr const char* kBackupFolderName = "planwick-backup";
-
 // The directory, made when missing (on a medium only the user may enter it); nullopt when there
 // is no disk in the drive or the directory cannot be had.
 std::optional<std::string> DriveADirectory(const Configuration& config);

@@ -14,6 +14,9 @@
 namespace pw::platform {
 namespace {
 
+// The folder on a removable medium that the copies go into.
+constexpr const char* kBackupFolderName = "planwick-backup";
+
 // The media mounted in the roots: the folders in them the user may write into, as the desktop
 // makes one for each medium it mounts for the user. A file, a link, or a folder the user cannot
 // write into (another user's medium, one mounted read-only) is no medium; a folder reached
