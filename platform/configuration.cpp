@@ -30,12 +30,25 @@ std::string DataFolder(const Configuration& c) {
   return "";
 }
 
-// Drive A:, the backup disk: PLANWICK_DRIVE_A, or drive-a in the default data folder.
-std::string DriveAFolder(const Configuration& c) {
-  const std::string set = c.Variable("PLANWICK_DRIVE_A").value_or("");
-  if (!set.empty()) return set;
-  if (!c.data_folder.empty()) return c.data_folder + "/drive-a";
-  return "";
+// The folders the desktop mounts the user's removable media in, where drive A: is looked for
+// when PLANWICK_DRIVE_A does not name it: those PLANWICK_MEDIA_ROOTS lists, separated by ":"
+// (set but empty: none), by default /run/media/USER and /media/USER, where udisks mounts them.
+// Only paths from the root count; a login name that is no plain name gives no default.
+std::vector<std::string> MediaRoots(const Configuration& c) {
+  std::vector<std::string> roots;
+  if (const std::optional<std::string> listed = c.Variable("PLANWICK_MEDIA_ROOTS")) {
+    std::string_view rest = *listed;
+    while (!rest.empty()) {
+      const size_t colon = std::min(rest.find(':'), rest.size());
+      const std::string_view root = rest.substr(0, colon);
+      if (!root.empty() && root[0] == '/') roots.emplace_back(root);
+      rest.remove_prefix(std::min(colon + 1, rest.size()));
+    }
+    return roots;
+  }
+  if (c.user.empty() || c.user == "." || c.user == ".." || c.user.find('/') != std::string::npos)
+    return roots;
+  return {"/run/media/" + c.user, "/media/" + c.user};
 }
 
 }  // namespace
@@ -77,13 +90,16 @@ Configuration Configuration::FromVariables(Environment variables) {
   c.syslog = text("PLANWICK_SYSLOG");
 
   c.home = text("HOME");
+  c.user = text("USER");
+  if (c.user.empty()) c.user = text("LOGNAME");
   c.shell = text("SHELL");
   if (c.shell.empty()) c.shell = "/bin/sh";
   c.path = text("PATH");
   c.xdg_runtime_dir = text("XDG_RUNTIME_DIR");
   c.xdg_state_home = text("XDG_STATE_HOME");
   c.data_folder = DataFolder(c);
-  c.drive_a = DriveAFolder(c);
+  c.drive_a = text("PLANWICK_DRIVE_A");
+  c.media_roots = MediaRoots(c);
   return c;
 }
 

@@ -44,12 +44,14 @@ struct Configuration {
   std::string printer;                     // PLANWICK_PRINTER: empty (CUPS), "offline" or a file
   std::array<std::string, 4> com;          // PLANWICK_COM1 ... 4, by default /dev/ttyS0 ... 3
   std::string data_folder;                 // the default data folder; empty when there is no home
-  std::string drive_a;                     // drive A:'s folder; empty when there is no home
+  std::string drive_a;                     // PLANWICK_DRIVE_A: empty for the removable medium
+  std::vector<std::string> media_roots;    // PLANWICK_MEDIA_ROOTS: where media are mounted
   std::optional<std::string> folder_lock;  // PLANWICK_FOLDER_LOCK, from the starter
   std::string syslog;  // PLANWICK_SYSLOG: the event log's file, empty for syslog
 
   // The user's.
   std::string home;             // HOME
+  std::string user;             // USER, else LOGNAME: the login name
   std::string shell;            // SHELL, by default /bin/sh
   std::string path;             // PATH
   std::string xdg_runtime_dir;  // XDG_RUNTIME_DIR

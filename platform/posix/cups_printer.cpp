@@ -93,11 +93,11 @@ class CupsPrinter : public StreamingPrinter {
   bool LoadCups() {
     if (cups_ != nullptr) return true;
     if (!load_failure_.empty()) return false;
-    cups_ =
-        LoadLibraryApi<CupsApi>("libcups.so.2", load_failure_,
-                                [](const SharedLibrary& library, CupsApi& api, std::string& missing) {
-                                  return PW_CUPS_FUNCTIONS(PW_LIBRARY_FIND) true;
-                                });
+    cups_ = LoadLibraryApi<CupsApi>(
+        "libcups.so.2", load_failure_,
+        [](const SharedLibrary& library, CupsApi& api, std::string& missing) {
+          return PW_CUPS_FUNCTIONS(PW_LIBRARY_FIND) true;
+        });
     if (cups_ == nullptr) std::fprintf(stderr, "%s\n", load_failure_.c_str());
     return cups_ != nullptr;
   }
@@ -144,8 +144,8 @@ class CupsPrinter : public StreamingPrinter {
   std::unique_ptr<CupsApi> cups_;  // null until the printer is first needed
   std::string load_failure_;       // why libcups could not be had
   std::string queue_;              // the destination the last check found ready
-  int job_ = 0;      // the job being sent, 0 when none
-  std::string why_;  // why the job being written failed, empty while it goes well
+  int job_ = 0;                    // the job being sent, 0 when none
+  std::string why_;                // why the job being written failed, empty while it goes well
 };
 
 }  // namespace

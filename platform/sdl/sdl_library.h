@@ -40,10 +40,10 @@ struct SdlApi {
 // The SDL 2 of the system; null, with the reason in the dynamic loader's words, when it is
 // missing or lacks a function.
 inline std::unique_ptr<SdlApi> LoadSdl(std::string& why) {
-  return LoadLibraryApi<SdlApi>("libSDL2-2.0.so.0", why,
-                                [](const SharedLibrary& library, SdlApi& api, std::string& missing) {
-                                  return PW_SDL_FUNCTIONS(PW_LIBRARY_FIND) true;
-                                });
+  return LoadLibraryApi<SdlApi>(
+      "libSDL2-2.0.so.0", why, [](const SharedLibrary& library, SdlApi& api, std::string& missing) {
+        return PW_SDL_FUNCTIONS(PW_LIBRARY_FIND) true;
+      });
 }
 
 }  // namespace pw::platform::sdl

@@ -23,6 +23,7 @@ TEST(Configuration, AnEmptyEnvironmentGivesTheDefaults) {
   const std::array<std::string, 4> ports = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
   EXPECT_EQ(c.com, ports);
   EXPECT_EQ(c.drive_a, "");
+  EXPECT_TRUE(c.media_roots.empty());
   EXPECT_FALSE(c.folder_lock);
   EXPECT_EQ(c.syslog, "");
   EXPECT_EQ(c.shell, "/bin/sh");
@@ -114,19 +115,29 @@ TEST(Configuration, BadValuesAreKeptAsTextAndReadAsNothing) {
   EXPECT_EQ(ParseDayOffset(""), 0);
 }
 
-TEST(Configuration, DriveAIsTheVariableOrAFolderUnderTheUsersDataHome) {
+TEST(Configuration, DriveAIsTheVariableOrAMediumInTheUsersMediaRoots) {
+  using Roots = std::vector<std::string>;
   struct Row {
     Environment variables;
     std::string drive_a;
+    Roots media_roots;
   };
   const Row rows[] = {
-      {{{"PLANWICK_DRIVE_A", "/d/a"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/d/a"},
-      {{{"PLANWICK_DRIVE_A", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, "/x/planwick/drive-a"},
-      {{{"XDG_DATA_HOME", ""}, {"HOME", "/h"}}, "/h/.local/share/planwick/drive-a"},
-      {{{"HOME", ""}}, ""},
+      {{{"PLANWICK_DRIVE_A", "/d/a"}, {"USER", "ann"}}, "/d/a", {"/run/media/ann", "/media/ann"}},
+      {{{"PLANWICK_DRIVE_A", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}, {"USER", "ann"}},
+       "",
+       {"/run/media/ann", "/media/ann"}},
+      {{{"USER", ""}, {"LOGNAME", "bob"}}, "", {"/run/media/bob", "/media/bob"}},
+      {{{"HOME", "/h"}}, "", {}},
+      {{{"USER", ".."}}, "", {}},
+      {{{"USER", "a/b"}}, "", {}},
+      {{{"PLANWICK_MEDIA_ROOTS", "/m:relative::/n/"}, {"USER", "ann"}}, "", {"/m", "/n/"}},
+      {{{"PLANWICK_MEDIA_ROOTS", ""}, {"USER", "ann"}}, "", {}},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Configuration::FromVariables(row.variables).drive_a, row.drive_a);
+    const Configuration c = Configuration::FromVariables(row.variables);
+    EXPECT_EQ(c.drive_a, row.drive_a);
+    EXPECT_EQ(c.media_roots, row.media_roots) << row.variables.front().first;
   }
 }
 

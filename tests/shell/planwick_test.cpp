@@ -159,5 +159,24 @@ TEST_F(PlanwickTest, WithoutAHelpFileItSaysSoWaitsForAKeyAndHelpIsEmpty) {
   EXPECT_EQ(log.find("text 218 59 0 P\n"), std::string::npos);
 }
 
+TEST_F(PlanwickTest, BackupWithTwoMediaMountedFindsNoDiskInDriveAAndGoesOn) {
+  // Two media: which one is drive A: is not for planwick to guess.
+  const std::string media = dir.File("media");
+  for (const char* medium : {"STICK", "CARD"})
+    std::filesystem::create_directories(media + "/" + medium);
+  const testing::ProgramRun run =
+      Run("key m\nkey b\nkey y\nkey x\nkey Esc\n", {{"PLANWICK_MEDIA_ROOTS", media}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string log = Log();
+  const size_t copying = log.find("console 6 1 COPYING DATA FILES TO DRIVE A:\n");
+  const size_t not_ready = log.find("Not ready reading drive A\n");
+  ASSERT_NE(copying, std::string::npos) << log;
+  EXPECT_LT(copying, not_ready);
+  EXPECT_LT(not_ready, log.find("PRESS ANY KEY TO CONTINUE.", not_ready));
+  EXPECT_NE(log.find("[MAIN SCREEN]", not_ready), std::string::npos);
+  for (const char* medium : {"STICK", "CARD"})
+    EXPECT_TRUE(std::filesystem::is_empty(media + "/" + medium)) << medium;
+}
+
 }  // namespace
 }  // namespace pw::shell
