@@ -107,6 +107,8 @@ class Terminal {
     (void)timeout_ms;
     return false;
   }
+  // Whether the input has ended with nothing left to read: no wait will bring anything more.
+  virtual bool InputEnded() const { return false; }
 };
 
 struct Configuration;

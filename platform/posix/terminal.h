@@ -13,6 +13,7 @@ class StdioTerminal : public Terminal {
   void GotoXY(int col, int row) override;
   std::string ReadLine() override;
   bool InputReady(int timeout_ms) override;
+  bool InputEnded() const override { return ended_ && pending_.empty(); }
 
  private:
   // Reads what standard input has; false once it has ended.

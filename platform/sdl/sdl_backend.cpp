@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/framebuffer.h"
@@ -216,10 +217,14 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
         const int64_t remaining_ns = budget_ns - NanosSince(start);
         if (remaining_ns <= 0) break;
         if (window_ == nullptr) {
-          // The terminal's keyboard ends the wait as a window's would.
-          if (terminal_.InputReady(static_cast<int>(
+          // The terminal's keyboard ends the wait as a window's would. Input that has ended
+          // brings nothing more, so the wait is slept out, and a caller that waits in a loop
+          // for a key the input will never give keeps the machine idle.
+          if (!terminal_.InputReady(static_cast<int>(
                   std::min<int64_t>((remaining_ns + 999'999) / 1'000'000, INT_MAX))))
-            break;
+            continue;
+          if (!terminal_.InputEnded()) break;
+          std::this_thread::sleep_for(std::chrono::nanoseconds(remaining_ns));
           continue;
         }
         const int timeout_ms =

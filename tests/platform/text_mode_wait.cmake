@@ -1,0 +1,1 @@
+pw_test(text_mode_wait_test platform/text_mode_wait_test.cpp LIBS pw_platform)
