@@ -80,17 +80,22 @@ if [ "${BENCH_RENDERER:-0}" = 1 ]; then
 fi
 
 # Idle CPU of the windows left running, side by side.
+# Ticks as the goal counts them, and the CPU time the scheduler kept (ns) to say what a tick was:
+# the main screen's clock changes once a minute, and its redraw can fall into a tick.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-declare -A before
+run_ns() { cut -d' ' -f1 "/proc/$1/schedstat"; }
+declare -A before before_ns
 for r in "${results[@]}"; do
   set -- $r
   before[$1]="$(ticks "$8")"
+  before_ns[$1]="$(run_ns "$8")"
 done
 sleep "$idle_seconds"
-declare -A idle
+declare -A idle idle_ms
 for r in "${results[@]}"; do
   set -- $r
   idle[$1]=$(($(ticks "$8") - ${before[$1]}))
+  idle_ms[$1]="$(awk -v a="${before_ns[$1]}" -v b="$(run_ns "$8")" 'BEGIN { printf "%.2f", (b - a) / 1e6 }')"
 done
 
 # Headless start to exit: planwick (with Pwfile) until its first wait, against sh -c true.
@@ -129,6 +134,7 @@ for r in "${results[@]:1}"; do
     "<= $(awk -v f="$b_fworst" 'BEGIN { print 3 * f + 3 }')"
   row "start to first picture (ms)" "$start" "$b_start" "reported"
   row "idle CPU ticks in ${idle_seconds} s" "${idle[$label]}" "${idle[bare]}" "0"
+  row "idle CPU ms in ${idle_seconds} s" "${idle_ms[$label]}" "${idle_ms[bare]}" "reported"
 done
 echo "---"
 row "headless start to exit, CPU ms" "$headless_cpu" "$floor_cpu" "<= 4 x sh -c true"
