@@ -107,6 +107,9 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     const int y = placed_ ? window_y_ : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     window_ = sdl_->SDL_CreateWindow(kWindowTitle, x, y, window_w_, window_h_, flags);
     if (window_ == nullptr) return Fail("cannot create the window");
+    // A new window's place is where the desktop puts its frame; moved now that the frame is
+    // known, the window itself stands where the last one stood.
+    if (placed_ && !fullscreen_) sdl_->SDL_SetWindowPosition(window_, window_x_, window_y_);
     SetIcon();
     // The window's own framebuffer, unless SDL has none for this display.
     if (present_mode_ == sdl::PresentMode::kFramebuffer &&
