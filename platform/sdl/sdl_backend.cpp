@@ -99,17 +99,21 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     }
     if (window_w_ == 0) InitialWindowSize();
     // On a high-DPI display the drawable has the display's own pixels, so the picture is scaled
-    // once, by us, instead of again by the desktop. A window made full screen keeps the place
-    // and size it had, or was given, for when it leaves full screen.
+    // once, by us, instead of again by the desktop.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                         (fullscreen_ && !placed_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     const int x = placed_ ? window_x_ : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     const int y = placed_ ? window_y_ : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     window_ = sdl_->SDL_CreateWindow(kWindowTitle, x, y, window_w_, window_h_, flags);
     if (window_ == nullptr) return Fail("cannot create the window");
-    // A new window's place is where the desktop puts its frame; moved now that the frame is
-    // known, the window itself stands where the last one stood.
-    if (placed_ && !fullscreen_) sdl_->SDL_SetWindowPosition(window_, window_x_, window_y_);
+    if (placed_) {
+      // A new window's place is where the desktop puts its frame; moved now that the frame is
+      // known, the window itself stands where the last one stood. Made full screen only then,
+      // it goes back there when it leaves full screen.
+      sdl_->SDL_SetWindowPosition(window_, window_x_, window_y_);
+      if (fullscreen_ && sdl_->SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        fullscreen_ = false;
+    }
     SetIcon();
     // The window's own framebuffer, unless SDL has none for this display.
     if (present_mode_ == sdl::PresentMode::kFramebuffer &&
