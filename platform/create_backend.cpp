@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/configuration.h"
+#include "platform/folders.h"
+#include "platform/handler_registry.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/posix/terminal.h"
@@ -68,6 +70,18 @@ std::unique_ptr<Script> OpenScript(Configuration& config) {
   return script;
 }
 
+// The file that carries the window's place: the one the starter handed down, or a new one in
+// the private runtime folder named after this process, handed on to the programs it starts.
+WindowPlaceFile PlaceFile(Configuration& config) {
+  const std::optional<std::string> given = config.Variable("PLANWICK_WINDOW_PLACE");
+  if (given && !given->empty() && given->front() == '/') return {*given, false};
+  const std::string folder = HandlerRegistryFolder(config);
+  if (!MakeFolders(folder)) return {};
+  WindowPlaceFile file{folder + "/window-" + std::to_string(getpid()), true};
+  config.HandOn("PLANWICK_WINDOW_PLACE", file.path);
+  return file;
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> CreateBackend(const Configuration& config) {
@@ -94,7 +108,7 @@ std::unique_ptr<Backend> CreateBackend(const Configuration& config) {
     if (!own.present)
       BadSetup("PLANWICK_PRESENT must be framebuffer or renderer, not '" + own.present_text + "'");
     backend->inner_ = CreateSdlBackend(backend->log_, backend->terminal_, *own.scale, *own.present,
-                                       day_offset, own.sdl_video_driver_chosen);
+                                       day_offset, own.sdl_video_driver_chosen, PlaceFile(own));
   } else {
     BadSetup("PLANWICK_VIDEO must be headless or sdl, not '" + own.video + "'");
   }

@@ -8,13 +8,17 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/framebuffer.h"
 #include "platform/posix/real_clock.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/presentation.h"
 #include "platform/sdl/sdl_library.h"
+#include "platform/sdl/window_icon.h"
+#include "platform/sdl/window_place.h"
 
 namespace pw::platform {
 
@@ -41,15 +45,18 @@ int64_t NanosSince(SteadyClock::time_point start) {
 class SdlBackend final : public Backend, public Video, public Input, public Speaker {
  public:
   SdlBackend(TextLog& log, Terminal& terminal, sdl::ScaleMode scale_mode,
-             sdl::PresentMode present_mode, int64_t day_offset, bool video_driver_chosen)
+             sdl::PresentMode present_mode, int64_t day_offset, bool video_driver_chosen,
+             WindowPlaceFile place_file)
       : terminal_(terminal),
         clock_(day_offset),
         platform_{*this, *this, clock_, *this, log, terminal},
         scale_mode_(scale_mode),
         present_mode_(present_mode),
-        video_driver_chosen_(video_driver_chosen) {}
+        video_driver_chosen_(video_driver_chosen),
+        place_file_(std::move(place_file)) {}
 
   ~SdlBackend() override {
+    if (place_file_.own && !place_file_.path.empty()) RemoveFile(place_file_.path);
     if (sdl_ == nullptr) return;
     DestroyWindow();
     CloseAudio();
@@ -79,14 +86,35 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       }
       video_ready_ = true;
     }
+    // Where the last window of the suite was, this program's or another's, when it is known.
+    if (const auto place = sdl::ReadWindowPlace(place_file_.path)) {
+      window_w_ = place->width;
+      window_h_ = place->height;
+      fullscreen_ = place->fullscreen;
+      placed_ = OnADisplay(*place);
+      if (placed_) {
+        window_x_ = place->x;
+        window_y_ = place->y;
+      }
+    }
     if (window_w_ == 0) InitialWindowSize();
     // On a high-DPI display the drawable has the display's own pixels, so the picture is scaled
     // once, by us, instead of again by the desktop.
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI |
-                         (fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = sdl_->SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     window_w_, window_h_, flags);
+                         (fullscreen_ && !placed_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const int x = placed_ ? window_x_ : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = placed_ ? window_y_ : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    window_ = sdl_->SDL_CreateWindow(kWindowTitle, x, y, window_w_, window_h_, flags);
     if (window_ == nullptr) return Fail("cannot create the window");
+    if (placed_) {
+      // A new window's place is where the desktop puts its frame; moved now that the frame is
+      // known, the window itself stands where the last one stood. Made full screen only then,
+      // it goes back there when it leaves full screen.
+      sdl_->SDL_SetWindowPosition(window_, window_x_, window_y_);
+      if (fullscreen_ && sdl_->SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        fullscreen_ = false;
+    }
+    SetIcon();
     // The window's own framebuffer, unless SDL has none for this display.
     if (present_mode_ == sdl::PresentMode::kFramebuffer &&
         sdl_->SDL_GetWindowSurface(window_) == nullptr) {
@@ -112,8 +140,13 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   }
 
   void Close() override {
-    if (window_ != nullptr && !fullscreen_)
-      sdl_->SDL_GetWindowSize(window_, &window_w_, &window_h_);
+    if (window_ != nullptr) {
+      if (!fullscreen_) NoteWindowedPlace();
+      // The window that opens next, in this program or in the one it starts, opens here.
+      if (placed_)
+        sdl::WriteWindowPlace(place_file_.path,
+                              {window_x_, window_y_, window_w_, window_h_, fullscreen_});
+    }
     DestroyWindow();
     fb_ = nullptr;
     buttons_down_ = 0;
@@ -413,6 +446,42 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     window_h_ = kInitialHeight * scale;
   }
 
+  // Takes the window's place and size while it is not full screen, after the events that tell
+  // of the desktop's latest moves.
+  void NoteWindowedPlace() {
+    sdl_->SDL_PumpEvents();
+    sdl_->SDL_GetWindowPosition(window_, &window_x_, &window_y_);
+    sdl_->SDL_GetWindowSize(window_, &window_w_, &window_h_);
+    placed_ = true;
+  }
+
+  // Whether a window at `place` would show its top on one of the displays there are now: a
+  // place on a display since unplugged, or on another desktop's, is left to the desktop.
+  bool OnADisplay(const sdl::WindowPlace& place) {
+    const int top_x = place.x + place.width / 2;
+    const int displays = sdl_->SDL_GetNumVideoDisplays();
+    for (int i = 0; i < displays; ++i) {
+      SDL_Rect bounds{};
+      if (sdl_->SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+      if (top_x >= bounds.x && top_x < bounds.x + bounds.w && place.y >= bounds.y &&
+          place.y < bounds.y + bounds.h)
+        return true;
+    }
+    return false;
+  }
+
+  // The package's icon on the window, for the desktop's task bar and window switcher.
+  void SetIcon() {
+    if (icon_.pixels.empty()) icon_ = sdl::LoadWindowIcon();
+    if (icon_.pixels.empty()) return;
+    SDL_Surface* surface = sdl_->SDL_CreateRGBSurfaceFrom(
+        icon_.pixels.data(), icon_.width, icon_.height, 32, icon_.width * 4, 0x00FF0000u,
+        0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    if (surface == nullptr) return;
+    sdl_->SDL_SetWindowIcon(window_, surface);
+    sdl_->SDL_FreeSurface(surface);
+  }
+
   // The sharp picture at the view's own size, drawn by the scaler and shown pixel for pixel;
   // redrawn only when the screen or the view changed. Null when no texture that large can be
   // had, and the plain screen is enlarged instead.
@@ -446,7 +515,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
     if (!want) {
       sdl_->SDL_SetWindowFullscreen(window_, 0);
     } else {
-      sdl_->SDL_GetWindowSize(window_, &window_w_, &window_h_);
+      NoteWindowedPlace();
       if (sdl_->SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
     }
     fullscreen_ = want;
@@ -617,6 +686,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   std::vector<uint32_t> scratch_;
   bool sharp_fresh_ = false;
   int window_w_ = 0, window_h_ = 0;  // the window's size when it is not full screen
+  int window_x_ = 0, window_y_ = 0;  // ... and its place, when placed_
+  bool placed_ = false;              // the window's place is known, not left to the desktop
+  const WindowPlaceFile place_file_;
+  sdl::WindowIcon icon_;
   bool fullscreen_ = false;
   const Framebuffer* fb_ = nullptr;
   uint64_t shown_generation_ = 0;
@@ -643,9 +716,10 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
 
 std::unique_ptr<Backend> CreateSdlBackend(TextLog& log, Terminal& terminal,
                                           sdl::ScaleMode scale_mode, sdl::PresentMode present_mode,
-                                          int64_t day_offset, bool video_driver_chosen) {
+                                          int64_t day_offset, bool video_driver_chosen,
+                                          WindowPlaceFile place_file) {
   return std::make_unique<SdlBackend>(log, terminal, scale_mode, present_mode, day_offset,
-                                      video_driver_chosen);
+                                      video_driver_chosen, std::move(place_file));
 }
 
 }  // namespace pw::platform

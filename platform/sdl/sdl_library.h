@@ -30,7 +30,9 @@ namespace pw::platform::sdl {
                                               X(SDL_WaitEventTimeout) X(SDL_OpenAudioDevice)       \
                                                   X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice)  \
                                                       X(SDL_QueueAudio) X(SDL_ClearQueuedAudio)    \
-                                                          X(SDL_GetQueuedAudioSize)
+                                                          X(SDL_GetQueuedAudioSize)   \
+  X(SDL_PumpEvents) X(SDL_GetWindowPosition) X(SDL_GetNumVideoDisplays) X(SDL_GetDisplayBounds)    \
+  X(SDL_CreateRGBSurfaceFrom) X(SDL_FreeSurface) X(SDL_SetWindowIcon) X(SDL_SetWindowPosition)
 // clang-format on
 
 struct SdlApi {

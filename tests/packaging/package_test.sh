@@ -3,7 +3,8 @@
 # dpkg-deb into a private root, and its planwick run headless on a fresh data directory with
 # a PATH whose programs of the same names would give themselves away. Pwfile must make the data
 # files, help page 1 must show our help text, and "y" must start the packaged months. Under the
-# usual umask 022, the new data directory must be the user's alone and so every file in it.
+# usual umask 022, the new data directory must be the user's alone and so every file in it. The
+# desktop entry's actions must validate and start their programs straight away.
 #
 # usage: package_test.sh BUILD-DIRECTORY
 # Needs cpack, dpkg-deb, dpkg-shlibdeps and file; exits 77 (skipped) when one is missing.
@@ -90,6 +91,36 @@ grep -q 'PLANWICK - THE MAIN SCREEN' "$work/help-rows.txt" ||
   fail "help page 1 does not show our help text (help-rows.txt)"
 grep -q '^run months.exe' "$work/log.txt" || fail "y did not start months.exe (log.txt)"
 grep -q 'YEAR VIEW' "$work/log.txt" || fail "the packaged months did not show the year view (log.txt)"
+
+# The desktop entry and its actions are valid, and each action starts its program straight
+# away in the default data folder of a fresh home, after Pwfile made the data files.
+entry="$work/root/usr/share/applications/planwick.desktop"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" >"$work/validate.log" 2>&1 ||
+    fail "desktop-file-validate finds fault with the desktop entry (validate.log)"
+fi
+actions="$(sed -n 's/^Exec=planwick --open //p' "$entry" | sort | tr '\n' ' ')"
+[ "$actions" = "alarmctl labeler months " ] ||
+  fail "the desktop entry's actions open '$actions', not the alarms, the labeler and months"
+printf 'key Esc\n' >"$work/leave.txt"
+for program in $actions; do
+  status=0
+  env -i HOME="$work/home-$program" PATH="$work/decoy:/usr/bin:/bin" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    PLANWICK_VIDEO=headless PLANWICK_SCRIPT="$work/leave.txt" PLANWICK_TEXTLOG="$work/$program.log" \
+    PLANWICK_CLOCK=2026-12-16T09:41:00 "$work/root/usr/bin/planwick" --open "$program" \
+    </dev/null >"$work/$program.stdout" 2>"$work/$program.stderr" || status=$?
+  [ "$status" = 0 ] || fail "planwick --open $program ended with $status, not 0 ($program.stderr)"
+  shown="$(sed -n 's/^text [0-9]* [0-9]* [0-9]* \(.*\)$/\1/p' "$work/$program.log" | tr -d '\n')"
+  case "$program" in
+    months) title="[YEAR VIEW]" ;;
+    alarmctl) title="[ALARM" ;;
+    labeler) title="[LABELER]" ;;
+  esac
+  [[ "$shown" == *"$title"* ]] || fail "planwick --open $program did not show $title ($program.log)"
+  ! grep -q '^run ' "$work/$program.log" || fail "planwick --open $program went through planwick"
+  [ -s "$work/home-$program/.local/share/planwick/HAPPOINT.dat" ] ||
+    fail "planwick --open $program did not make the data files in the default data folder"
+done
 
 # The sync timer is a user unit that nothing turns on: no link to it, no maintainer script.
 units="$work/root/usr/lib/systemd/user"

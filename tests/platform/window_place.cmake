@@ -1,0 +1,1 @@
+pw_test(window_place_file_test platform/window_place_test.cpp LIBS pw_platform)
