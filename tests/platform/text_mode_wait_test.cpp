@@ -40,7 +40,7 @@ uint32_t PassesWaited(bool line_waiting) {
   QuietLog log;
   ScriptedTerminal terminal(line_waiting);
   const std::unique_ptr<Backend> backend = CreateSdlBackend(
-      log, terminal, sdl::ScaleMode::kSharp, sdl::PresentMode::kFramebuffer, 0, false);
+      log, terminal, sdl::ScaleMode::kSharp, sdl::PresentMode::kFramebuffer, 0, false, {});
   return backend->Get().input.IdleWait(40);
 }
 
