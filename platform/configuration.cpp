@@ -87,6 +87,7 @@ Configuration Configuration::FromVariables(Environment variables) {
     c.com[i] = device.empty() ? "/dev/ttyS" + std::to_string(i) : device;
   }
   c.folder_lock = c.Variable("PLANWICK_FOLDER_LOCK");
+  c.window_socket = c.Variable("PLANWICK_WINDOW_SOCKET");
   c.syslog = text("PLANWICK_SYSLOG");
 
   c.home = text("HOME");
@@ -138,7 +139,8 @@ std::vector<std::string> Configuration::ChildEnvironment(const Environment& extr
   for (const auto& [key, value] : variables) {
     const bool replaced =
         std::any_of(extra.begin(), extra.end(), [&](const auto& kv) { return kv.first == key; });
-    if (!replaced && key != "PLANWICK_FOLDER_LOCK") out.push_back(key + "=" + value);
+    if (!replaced && key != "PLANWICK_FOLDER_LOCK" && key != "PLANWICK_WINDOW_SOCKET")
+      out.push_back(key + "=" + value);
   }
   for (const auto& [key, value] : extra) out.push_back(key + "=" + value);
   return out;

@@ -41,12 +41,13 @@ struct Configuration {
   bool sdl_video_driver_chosen = false;  // SDL_VIDEODRIVER is set: SDL's driver is the user's
 
   // The devices.
-  std::string printer;                     // PLANWICK_PRINTER: empty (CUPS), "offline" or a file
-  std::array<std::string, 4> com;          // PLANWICK_COM1 ... 4, by default /dev/ttyS0 ... 3
-  std::string data_folder;                 // the default data folder; empty when there is no home
-  std::string drive_a;                     // PLANWICK_DRIVE_A: empty for the removable medium
-  std::vector<std::string> media_roots;    // PLANWICK_MEDIA_ROOTS: where media are mounted
-  std::optional<std::string> folder_lock;  // PLANWICK_FOLDER_LOCK, from the starter
+  std::string printer;                       // PLANWICK_PRINTER: empty (CUPS), "offline" or a file
+  std::array<std::string, 4> com;            // PLANWICK_COM1 ... 4, by default /dev/ttyS0 ... 3
+  std::string data_folder;                   // the default data folder; empty when there is no home
+  std::string drive_a;                       // PLANWICK_DRIVE_A: empty for the removable medium
+  std::vector<std::string> media_roots;      // PLANWICK_MEDIA_ROOTS: where media are mounted
+  std::optional<std::string> folder_lock;    // PLANWICK_FOLDER_LOCK, from the starter
+  std::optional<std::string> window_socket;  // PLANWICK_WINDOW_SOCKET, from the starter
   std::string syslog;  // PLANWICK_SYSLOG: the event log's file, empty for syslog
 
   // The user's.
@@ -67,7 +68,8 @@ struct Configuration {
   // Sets a variable for the programs this one starts.
   void HandOn(const std::string& name, const std::string& value);
   // The environment of a started program: the variables, then `extra` set over them. The
-  // folder lock this program was lent is not handed on (the launcher lends its own).
+  // folder lock and the window's socket this program was lent are not handed on (the launcher
+  // lends its own).
   std::vector<std::string> ChildEnvironment(const Environment& extra) const;
 };
 

@@ -34,6 +34,10 @@ void ReleaseFolderProbe(int probe);
 // none is held.
 int HeldFolderDescriptor();
 
+// Whether this process holds the folder's lock of its own, not as a program started from the
+// holder's menus.
+bool HoldsDataFolderAsOwner();
+
 // After a started program has ended: the lock is taken again on a fresh descriptor, so that
 // whatever the program left running in the background no longer holds the folder.
 void RenewFolderLock();

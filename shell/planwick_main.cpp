@@ -2,6 +2,7 @@
 #include "platform/configuration.h"
 #include "platform/folder_lock.h"
 #include "platform/program_help.h"
+#include "platform/window_call.h"
 #include "screenkit/screen.h"
 #include "shell/startup.h"
 
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
   if (const auto answer = pw::platform::AnswerHelpOrVersion(argc, argv, "planwick", kUsage))
     return *answer;
   const auto config = pw::platform::Configuration::Read();
-  if (!pw::platform::HoldDataFolder(config)) return 1;
+  // Started again where the suite is open, as from a desktop menu: its window comes to the front.
+  if (!pw::platform::HoldDataFolder(config)) return pw::platform::CallOpenWindow(config) ? 0 : 1;
   return pw::screenkit::RunGraphicalProgram(config, {}, [](pw::screenkit::Kit& kit) {
     pw::shell::Planwick planwick(kit);
     pw::shell::PlanwickModules modules(planwick);

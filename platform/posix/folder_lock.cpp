@@ -28,6 +28,12 @@ int& LockDescriptor() {
   return fd;
 }
 
+// Whether the lock held was lent by the program that started this one.
+bool& LockLent() {
+  static bool lent = false;
+  return lent;
+}
+
 // Whether `fd` is open on the current folder, judged by what it is open on alone.
 bool IsCurrentFolder(int fd) {
   struct stat held {
@@ -103,7 +109,10 @@ std::string TakeDataFolder(const Configuration& config) {
   int& held = LockDescriptor();
   if (held >= 0) return {};
   held = InheritedLock(config);
-  if (held >= 0) return {};
+  if (held >= 0) {
+    LockLent() = true;
+    return {};
+  }
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return {};
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -155,6 +164,10 @@ void ReleaseFolderProbe(int probe) {
 
 int HeldFolderDescriptor() {
   return LockDescriptor();
+}
+
+bool HoldsDataFolderAsOwner() {
+  return LockDescriptor() >= 0 && !LockLent();
 }
 
 void RenewFolderLock() {

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/file_io.h"
 #include "platform/folder_lock.h"
+#include "platform/posix/instance_socket.h"
 
 namespace pw::platform {
 namespace {
@@ -98,9 +100,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// Starts the program and waits for it; `lock` (or -1) is a descriptor the program inherits.
+// Starts the program and waits for it; the descriptors of `lent` (-1 for none) are inherited.
 std::optional<int> Spawn(const std::string& path, const std::vector<std::string>& args,
-                         const Environment& env, const Configuration& config, int lock) {
+                         const Environment& env, const Configuration& config,
+                         std::initializer_list<int> lent) {
   std::vector<std::string> argv_text = args;
   argv_text.insert(argv_text.begin(), path);
   std::vector<std::string> env_text = config.ChildEnvironment(env);
@@ -110,7 +113,9 @@ std::optional<int> Spawn(const std::string& path, const std::vector<std::string>
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // The same number on both sides: the child keeps the descriptor across its start.
-  if (lock >= 0) posix_spawn_file_actions_adddup2(&actions, lock, lock);
+  for (const int fd : lent) {
+    if (fd >= 0) posix_spawn_file_actions_adddup2(&actions, fd, fd);
+  }
   pid_t pid = 0;
   const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -166,7 +171,7 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 std::optional<int> RunAndWait(const std::string& path, const std::vector<std::string>& args,
                               const Environment& env, const Configuration& config) {
-  return Spawn(path, args, env, config, -1);
+  return Spawn(path, args, env, config, {});
 }
 
 std::optional<int> StartProgram(const std::string& name, const std::string& tail,
@@ -182,12 +187,15 @@ std::optional<int> StartProgram(const std::string& name, const std::string& tail
     with_lock.emplace_back("PLANWICK_FOLDER_LOCK",
                            std::to_string(lock) + ":" + std::to_string(getpid()));
   }
+  // Whichever program shows the suite's window takes the calls of a second start.
+  const int listener = HeldWindowCallListener();
+  if (listener >= 0) with_lock.emplace_back("PLANWICK_WINDOW_SOCKET", std::to_string(listener));
   std::optional<int> result;
   if (HasExtension(*path, ".BAT")) {
     args.insert(args.begin(), *path);
-    result = Spawn("/bin/sh", args, with_lock, config, lock);
+    result = Spawn("/bin/sh", args, with_lock, config, {lock, listener});
   } else {
-    result = Spawn(*path, args, with_lock, config, lock);
+    result = Spawn(*path, args, with_lock, config, {lock, listener});
   }
   if (lock >= 0) RenewFolderLock();
   return result;

@@ -13,12 +13,14 @@
 
 #include "platform/folders.h"
 #include "platform/framebuffer.h"
+#include "platform/posix/instance_socket.h"
 #include "platform/posix/real_clock.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/presentation.h"
 #include "platform/sdl/sdl_library.h"
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_place.h"
+#include "platform/sdl/window_raise.h"
 
 namespace pw::platform {
 
@@ -130,6 +132,9 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
       sdl_->SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     }
     sdl_->SDL_StartTextInput();
+    // A second start in this folder brings this window to the front.
+    if (calls_ == nullptr) calls_ = std::make_unique<sdl::WindowCalls>(*sdl_);
+    calls_->Start(WindowCallListener(platform_.Config()), window_);
 
     fb_ = &fb;
     shown_generation_ = 0;
@@ -330,6 +335,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   }
 
   void DestroyWindow() {
+    if (calls_ != nullptr) calls_->Stop();
     if (sharp_ != nullptr) sdl_->SDL_DestroyTexture(sharp_);
     if (texture_ != nullptr) sdl_->SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) sdl_->SDL_DestroyRenderer(renderer_);
@@ -606,6 +612,7 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
         break;
       }
       default:
+        if (calls_ != nullptr) calls_->Handle(event);
         break;
     }
   }
@@ -673,6 +680,8 @@ class SdlBackend final : public Backend, public Video, public Input, public Spea
   const bool video_driver_chosen_;
   std::unique_ptr<sdl::SdlApi> sdl_;  // null until a window or a tone is first needed
   std::string load_failure_;          // why SDL could not be had
+  // Takes a second start's calls while a window is open; it goes before SDL does.
+  std::unique_ptr<sdl::WindowCalls> calls_;
 
   bool video_ready_ = false;
   SDL_Window* window_ = nullptr;

@@ -30,9 +30,11 @@ namespace pw::platform::sdl {
                                               X(SDL_WaitEventTimeout) X(SDL_OpenAudioDevice)       \
                                                   X(SDL_CloseAudioDevice) X(SDL_PauseAudioDevice)  \
                                                       X(SDL_QueueAudio) X(SDL_ClearQueuedAudio)    \
-                                                          X(SDL_GetQueuedAudioSize)   \
+                                                          X(SDL_GetQueuedAudioSize)                \
   X(SDL_PumpEvents) X(SDL_GetWindowPosition) X(SDL_GetNumVideoDisplays) X(SDL_GetDisplayBounds)    \
-  X(SDL_CreateRGBSurfaceFrom) X(SDL_FreeSurface) X(SDL_SetWindowIcon) X(SDL_SetWindowPosition)
+  X(SDL_CreateRGBSurfaceFrom) X(SDL_FreeSurface) X(SDL_SetWindowIcon) X(SDL_SetWindowPosition)     \
+  X(SDL_GetWindowFlags) X(SDL_RestoreWindow) X(SDL_RaiseWindow) X(SDL_RegisterEvents)              \
+      X(SDL_PushEvent)
 // clang-format on
 
 struct SdlApi {
