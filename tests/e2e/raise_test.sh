@@ -10,12 +10,12 @@
 # same sentence.
 #
 # usage: raise_test.sh PATH/TO/planwick
-# Needs Xvfb, evilwm, xdotool, xwininfo, xprop, xmessage and flock; exits 77 (skipped) when one
+# Needs Xvfb, evilwm, xdotool, xwininfo, xprop and xmessage; exits 77 (skipped) when one
 # is missing.
 set -euo pipefail
 
 planwick="$(realpath "$1")"
-for tool in Xvfb evilwm xdotool xwininfo xprop xmessage flock; do
+for tool in Xvfb evilwm xdotool xwininfo xprop xmessage; do
   if ! command -v "$tool" >/dev/null; then
     echo "raise_test: $tool is not installed; skipping" >&2
     exit 77
@@ -29,7 +29,7 @@ cover_pid=""
 pids=()
 keep_work=0
 cleanup() {
-  exec 7>&- 2>/dev/null || true
+  if [ -s "$work/shell.pid" ]; then kill "$(cat "$work/shell.pid")" 2>/dev/null || true; fi
   for pid in "${pids[@]}" $cover_pid $wm_pid $xvfb_pid; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   if [ "$keep_work" = 1 ]; then
@@ -137,8 +137,9 @@ snapshot() {
 # A second start in folder $1; its exit code in $status, its stderr checked to be the sentence.
 second_start() {
   status=0
-  (cd "$work/$1" && exec "$planwick" </dev/null >"$work/second.stdout" 2>"$work/second.stderr") ||
-    status=$?
+  # Bounded: a second start that took the folder would open a window and wait for keys.
+  (cd "$work/$1" && exec timeout 30 "$planwick" </dev/null >"$work/second.stdout" \
+    2>"$work/second.stderr") || status=$?
   local expected
   expected="Planwick is already open in this folder ($(cd "$work/$1" && pwd -P))."
   [ "$(cat "$work/second.stderr")" = "$expected" ] ||
@@ -198,6 +199,7 @@ wait_for 20 test -s "$work/shell.pid" || fail "the DOS prompt did not start its 
 second_start raise
 [ "$status" = 1 ] || fail "with the DOS prompt running the second start ended with $status, not 1"
 kill "$(cat "$work/shell.pid")"
+rm "$work/shell.pid"
 kill "$planwick_pid"
 wait "$planwick_pid" 2>/dev/null || true
 
@@ -207,17 +209,20 @@ wait_for 30 window_of "$started" || fail "no window of planwick appeared in stal
 kill -KILL "$started"
 wait "$started" 2>/dev/null || true
 ls "$XDG_RUNTIME_DIR"/planwick/window-* >/dev/null 2>&1 || fail "the killed holder left no socket"
-# A holder without a window: planwick headless, waiting for a script line that never comes.
-mkfifo "$work/hold"
-exec 7<>"$work/hold"
+# A holder without a window: planwick headless, in its DOS prompt.
+printf 'key m\nkey d\n' >"$work/prompt.txt"
 for folder in stale headless; do
   mkdir -p "$work/$folder"
-  (cd "$work/$folder" && PLANWICK_VIDEO=headless PLANWICK_SCRIPT_FD=5 \
-    exec "$planwick" 5<"$work/hold" </dev/null >.stdout 2>.stderr) &
-  pids+=($!)
-  held() { ! flock -n "$work/$1" true; }
-  wait_for 20 held "$folder" || fail "the headless planwick did not take $folder"
+  cp "$(dirname "$0")/../../data/HELP.DAT" "$work/$folder/"
+  rm -f "$work/shell.pid"
+  (cd "$work/$folder" && PLANWICK_VIDEO=headless PLANWICK_SCRIPT="$work/prompt.txt" \
+    exec "$planwick" </dev/null >.stdout 2>.stderr) &
+  holder=$!
+  pids+=("$holder")
+  wait_for 20 test -s "$work/shell.pid" || fail "the headless planwick in $folder did not start its DOS prompt"
   second_start "$folder"
   [ "$status" = 1 ] || fail "with a headless holder in $folder the second start ended with $status, not 1"
+  kill "$(cat "$work/shell.pid")"
+  wait "$holder" 2>/dev/null || true
 done
 echo "raise_test: passed"
