@@ -41,14 +41,15 @@ struct Configuration {
   bool sdl_video_driver_chosen = false;  // SDL_VIDEODRIVER is set: SDL's driver is the user's
 
   // The devices.
-  std::string printer;                       // PLANWICK_PRINTER: empty (CUPS), "offline" or a file
-  std::array<std::string, 4> com;            // PLANWICK_COM1 ... 4, by default /dev/ttyS0 ... 3
-  std::string data_folder;                   // the default data folder; empty when there is no home
-  std::string drive_a;                       // PLANWICK_DRIVE_A: empty for the removable medium
-  std::vector<std::string> media_roots;      // PLANWICK_MEDIA_ROOTS: where media are mounted
-  std::optional<std::string> folder_lock;    // PLANWICK_FOLDER_LOCK, from the starter
-  std::optional<std::string> window_socket;  // PLANWICK_WINDOW_SOCKET, from the starter
+  std::string printer;                     // PLANWICK_PRINTER: empty (CUPS), "offline" or a file
+  std::array<std::string, 4> com;          // PLANWICK_COM1 ... 4, by default /dev/ttyS0 ... 3
+  std::string data_folder;                 // the default data folder; empty when there is no home
+  std::string drive_a;                     // PLANWICK_DRIVE_A: empty for the removable medium
+  std::vector<std::string> media_roots;    // PLANWICK_MEDIA_ROOTS: where media are mounted
+  std::optional<std::string> folder_lock;  // PLANWICK_FOLDER_LOCK, from the starter
   std::string syslog;  // PLANWICK_SYSLOG: the event log's file, empty for syslog
+  // PLANWICK_WINDOW_SOCKET, from the starter: the socket the suite's window takes calls on.
+  std::optional<std::string> window_socket;
 
   // The user's.
   std::string home;             // HOME
