@@ -2,7 +2,8 @@
 // theirs (calcurse -Q --from DATE --days 1, khal list DATE 1d with its cache warm), each
 // holding the same 10 000 items: pwconvert's own export, imported into calcurse and read by
 // khal as the vdir it is. Every program is started once an iteration, as a login shell
-// starts it; a tool that is not installed is skipped.
+// starts it; a tool that is not installed is skipped. `sh -c true` is the floor: what starting
+// any program costs here.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -118,6 +119,15 @@ void BM_KhalListWarm(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KhalListWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The floor: a shell started to do nothing.
+void BM_ShTrue(benchmark::State& state) {
+  pw::bench::Spawn sh({"sh", "-c", "true"}, {.dir = "/", .no_input = true});
+  for (auto _ : state) {
+    if (sh.Run() != 0) return state.SkipWithError("sh failed");
+  }
+}
+BENCHMARK(BM_ShTrue)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
 

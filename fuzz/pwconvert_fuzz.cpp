@@ -23,8 +23,8 @@ int Pwconvert(std::vector<std::string> args, std::string& err) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::ostringstream out, errors;
-  const int code =
-      pw::interchange::RunPwconvert(static_cast<int>(args.size()), argv.data(), out, errors);
+  const int code = pw::interchange::RunPwconvert(static_cast<int>(args.size()), argv.data(), out,
+                                                 errors, pw::interchange::RunConversions);
   err = errors.str();
   return code;
 }

@@ -75,13 +75,6 @@ icalcomponent* EventOf(const OutEvent& e, const icaltimetype& stamp) {
 
 }  // namespace
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 std::string CalendarText(const std::vector<OutEvent>& events, std::time_t stamp) {
   const icaltimetype stamp_time =
       icaltime_from_timet_with_zone(stamp, 0, icaltimezone_get_utc_timezone());

@@ -6,6 +6,14 @@
 #include "interchange/text.h"
 
 namespace pw::interchange {
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 namespace {
 
 // Reads one or two digits at `pos`; -1 when there is none.

@@ -2,25 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "interchange/agenda.h"
 #include "interchange/data_dir.h"
-#include "interchange/export.h"
-#include "interchange/import.h"
 #include "interchange/items.h"
 #include "interchange/output.h"
-#include "interchange/sync.h"
-#include "interchange/sync_merge.h"
 #include "platform/command_options.h"
 #include "platform/configuration.h"
 #include "platform/dos_error.h"
-#include "platform/folder_lock.h"
 #include "platform/folders.h"
 #include "platform/posix/real_clock.h"
 #include "platform/program_help.h"
@@ -128,19 +121,6 @@ Date Today(const platform::Configuration& config) {
   const platform::DateTime now = clock.Now();
   return {now.year, now.month, now.day};
 }
-
-// The options and arguments of one run.
-struct Pwconvert {
-  std::string command;
-  std::string dir;  // empty: the suite's default data folder
-  bool dir_given = false;
-  std::optional<Date> from;
-  std::optional<int> days;
-  ExportTargets targets;
-  std::vector<std::string> inputs;
-  bool dry_run = false;
-  bool help = false, version = false;
-};
 
 Pwconvert Parse(int argc, char** argv) {
   static constexpr platform::LongOption kOptions[] = {
@@ -261,6 +241,8 @@ std::string Anchored(const std::string& path, const std::string& cwd) {
   return cwd + "/" + path;
 }
 
+}  // namespace
+
 void EnterDataDirectory(Pwconvert& p, const platform::Configuration& config) {
   if (!p.dir_given) {
     p.dir = config.data_folder;
@@ -288,30 +270,8 @@ void EnterDataDirectory(Pwconvert& p, const platform::Configuration& config) {
   }
 }
 
-void Import(Pwconvert& p, const platform::Configuration& config, std::ostream& out) {
-  const std::optional<std::string> here = platform::CurrentFolder();
-  if (!here) throw DataError{std::strerror(errno)};
-  const std::string& cwd = *here;
-  EnterDataDirectory(p, config);
-  // An import writes the folder: not while another program of the suite has it open.
-  if (!p.dry_run) {
-    if (const std::string refusal = platform::TakeDataFolder(config); !refusal.empty())
-      throw DataError{refusal};
-  }
-  // Every item is taken into the records as read, but nothing is written, nor reported, before
-  // the last input has been read and found good.
-  std::ostringstream report;
-  Importer importer(report);
-  ReadInputs(p.inputs, cwd, [&](Item&& item) { importer.Apply(item); });
-  const bool write = !p.dry_run && !importer.changes().Empty();
-  if (write) WriteChanges(importer.dir(), importer.changes());
-  importer.PrintSummary(write);
-  out << report.str();
-}
-
-}  // namespace
-
-int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err,
+                 const Conversions& conversions) {
   const platform::Configuration config = platform::Configuration::Read();
   Pwconvert p;
   try {
@@ -329,10 +289,7 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
     return 0;
   }
   try {
-    if (p.command == "export") {
-      EnterDataDirectory(p, config);
-      Export(p.targets, std::time(nullptr), err);
-    } else if (p.command == "agenda") {
+    if (p.command == "agenda") {
       EnterDataDirectory(p, config);
       const Date from = p.from ? *p.from : Today(config);
       const int days = p.days.value_or(1);
@@ -342,18 +299,10 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err) {
            .alarms = true,
            .note_wanted = [&](std::string_view heading) { return InAgenda(heading, from, days); }});
       PrintAgenda(dir, from, days, out);
-    } else if (p.command == "merge") {
-      MergeFiles(p.inputs[0], p.inputs[1]);
-    } else if (p.command == "sync") {
-      EnterDataDirectory(p, config);
-      const int code = Sync({p.targets.ics_vdir, p.targets.vcf_vdir, p.dry_run}, config, out, err);
       out.flush();
-      return code;
-    } else {
-      Import(p, config, out);
+      return 0;
     }
-    out.flush();
-    return 0;
+    return conversions(p, config, out, err);
   } catch (const InputFailure& f) {
     err << "pwconvert: " << f.file;
     if (f.line > 0) err << " line " << f.line;

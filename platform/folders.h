@@ -36,4 +36,8 @@ std::optional<std::string> CurrentFolder();
 // Makes `path` the program's current folder; false with errno set.
 bool EnterFolder(const std::string& path);
 
+// The folder the running program's file lies in, links resolved; empty when it cannot be
+// told. The suite's programs and pwconvert's module are installed together there.
+std::string ProgramFolder();
+
 }  // namespace pw::platform

@@ -15,6 +15,7 @@
 
 #include "platform/file_io.h"
 #include "platform/folder_lock.h"
+#include "platform/folders.h"
 #include "platform/posix/instance_socket.h"
 
 namespace pw::platform {
@@ -81,18 +82,6 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   return FindInDir(dir, base, IsExecutableFile);
 }
 
-// The folder the running program was started from. The suite's programs are installed together
-// there, so each finds the others even when a desktop menu started it with some other PATH.
-std::string OwnDirectory() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  const std::string exe(path, static_cast<size_t>(n));
-  const size_t slash = exe.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : exe.substr(0, slash);
-}
-
 std::vector<char*> Pointers(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (std::string& t : texts) pointers.push_back(t.data());
@@ -140,7 +129,9 @@ std::optional<std::string> FindProgram(const std::string& raw_name, const Config
   if (slash != std::string::npos)
     return FindInDirectory(slash == 0 ? "/" : name.substr(0, slash), name.substr(slash + 1));
   if (auto p = FindInDirectory("", name)) return p;
-  if (const std::string own = OwnDirectory(); !own.empty()) {
+  // The suite's programs are installed together, so each finds the others even when a
+  // desktop menu started it with some other PATH.
+  if (const std::string own = ProgramFolder(); !own.empty()) {
     if (auto p = FindInDirectory(own, name)) return p;
   }
   const std::string& dirs = config.path;
