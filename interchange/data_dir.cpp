@@ -73,25 +73,34 @@ void ForEachRecord(platform::RecordFile& file, int32_t count, Read read, Hole ho
   }
 }
 
-// Calls fn(n, record) for every record of an open note file, and free(first, last) for the
-// records in holes.
-template <typename Fn, typename Free>
-int32_t ReadAllNotes(NoteFiles& f, const char* name, Fn fn, Free free) {
+// Reads the day notes of an open HAPPOINT.DAT: the records with a heading that `wanted` takes
+// (every one when it is null) into `dir.day_notes`, and those without one into
+// `dir.free_notes`. A record's heading is looked at before the rest is copied, so that an
+// agenda of a few days over years of notes copies little more than their headings.
+void ReadDayNotes(NoteFiles& f, DataDir& dir,
+                  const std::function<bool(std::string_view heading)>& wanted) {
+  const char* name = notes::kAppointmentFile;
   f.CountNoteRecords();
   if (f.IoResult() != 0) Unreadable(name);
-  const int32_t count = f.NoteRecordCount;
+  dir.note_count = f.NoteRecordCount;
+  const auto unreadable = [&](int32_t n) {
+    throw DataError{std::string(name) + ": record " + std::to_string(n) + " cannot be read"};
+  };
+  decltype(NoteRecord::Heading) heading;
   ForEachRecord(
-      f.file, count,
+      f.file, dir.note_count,
       [&](int32_t n) {
-        f.ReadNoteRecord(n);
-        if (f.IoResult() != 0) {
-          throw DataError{std::string(name) + ": record " + std::to_string(n) + " cannot be read"};
+        if (!f.file.ReadStart(n, heading.bytes) || f.IoResult() != 0) unreadable(n);
+        if (heading.Empty()) {
+          AddToRuns(dir.free_notes, n);
+        } else if (!wanted || wanted(heading.Text())) {
+          f.ReadNoteRecord(n);
+          if (f.IoResult() != 0) unreadable(n);
+          dir.day_notes.push_back({n, f.NoteBuffer});
         }
-        fn(n, f.NoteBuffer);
       },
-      free);
+      [&](int32_t first, int32_t last) { AddRun(dir.free_notes, first, last); });
   f.CloseNoteFile();
-  return count;
 }
 
 void ReadNotes(DataDir& dir, const ReadWhat& what) {
@@ -103,16 +112,7 @@ void ReadNotes(DataDir& dir, const ReadWhat& what) {
     dir.free_notes = {{0, 1}};
     return;
   }
-  dir.note_count = ReadAllNotes(
-      f, notes::kAppointmentFile,
-      [&](int32_t n, const NoteRecord& r) {
-        if (r.Heading.Empty()) {
-          AddToRuns(dir.free_notes, n);
-        } else if (!what.note_wanted || what.note_wanted(r.Heading.Text())) {
-          dir.day_notes.push_back({n, r});
-        }
-      },
-      [&](int32_t first, int32_t last) { AddRun(dir.free_notes, first, last); });
+  ReadDayNotes(f, dir, what.note_wanted);
 }
 
 void ReadReminders(DataDir& dir) {

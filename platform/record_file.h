@@ -39,6 +39,10 @@ class RecordFile {
   // n) `out` keeps its content, the error is pending and false is returned.
   bool Read(int32_t n, std::span<uint8_t> out);
 
+  // Reads the first out.size() bytes of record n (at most the record's size) as Read reads
+  // the whole, so that a loop looking at the start of each of many records copies no more.
+  bool ReadStart(int32_t n, std::span<uint8_t> out);
+
   // Writes record n; n equal to the record count appends. Throws RuntimeError when
   // the file is not open, n lies beyond the end or the write fails.
   void Write(int32_t n, std::span<const uint8_t> record);
@@ -61,6 +65,10 @@ class RecordFile {
 
  private:
   void Fail(int code);
+
+  // Record n as read ahead, reading its block when it is not held; null with the failure
+  // pending.
+  const uint8_t* Held(int32_t n);
 
   void Forget() {
     ahead_length_ = 0;

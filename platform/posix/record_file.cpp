@@ -64,23 +64,24 @@ std::optional<int32_t> RecordFile::Count() {
       std::min<uint64_t>(records, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
 }
 
-bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
+const uint8_t* RecordFile::Held(int32_t n) {
   if (!fd_.IsOpen()) {
     Fail(kFileNotOpen);
-    return false;
+    return nullptr;
   }
   if (n < 0) {
     Fail(kDiskReadError);
-    return false;
+    return nullptr;
   }
   const off_t offset = static_cast<off_t>(n) * static_cast<off_t>(record_size_);
   const bool held = ahead_length_ > 0 && offset >= ahead_start_ &&
                     static_cast<size_t>(offset - ahead_start_) + record_size_ <= ahead_length_;
   if (!held) {
-    // The block is read aside so that a short read leaves `out` as it was.
+    // The block is read aside so that a short read leaves the caller's buffer as it was. What
+    // is known of the file's holes stays: only a write changes them.
     constexpr size_t kAheadBytes = 64 * 1024;
     ahead_.resize(std::max(record_size_, kAheadBytes / record_size_ * record_size_));
-    Forget();
+    ahead_length_ = 0;
     // The block is aligned to whole blocks of records, so that loops running backward are
     // served from it as well as loops running forward.
     const off_t block_records = static_cast<off_t>(ahead_.size() / record_size_);
@@ -89,16 +90,29 @@ bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
     const std::optional<size_t> got = ReadAt(fd_, ahead_, block_start);
     if (!got) {
       Fail(DosErrorFromErrno(errno));
-      return false;
+      return nullptr;
     }
     if (*got < static_cast<size_t>(offset - block_start) + record_size_) {
       Fail(kDiskReadError);
-      return false;
+      return nullptr;
     }
     ahead_start_ = block_start;
     ahead_length_ = *got;
   }
-  std::memcpy(out.data(), ahead_.data() + (offset - ahead_start_), record_size_);
+  return ahead_.data() + (offset - ahead_start_);
+}
+
+bool RecordFile::Read(int32_t n, std::span<uint8_t> out) {
+  const uint8_t* record = Held(n);
+  if (record == nullptr) return false;
+  std::memcpy(out.data(), record, record_size_);
+  return true;
+}
+
+bool RecordFile::ReadStart(int32_t n, std::span<uint8_t> out) {
+  const uint8_t* record = Held(n);
+  if (record == nullptr) return false;
+  std::memcpy(out.data(), record, std::min(out.size(), record_size_));
   return true;
 }
 
