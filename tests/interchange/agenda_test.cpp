@@ -1,6 +1,8 @@
 // pwconvert agenda as a login shell runs it: the days asked for with their note, reminders and
 // alarms, nothing for an empty day, read while the suite holds the folder and with nothing
-// written; and the data folder pwconvert works on when no --dir is given.
+// written, notes found beyond the holes of a sparse file, and an agenda without the interchange
+// module that the other commands need; and the data folder pwconvert works on when no --dir is
+// given.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "platform/configuration.h"
 #include "platform/folder_lock.h"
 #include "tests/interchange/pwconvert_fixture.h"
+#include "tests/support/run_program.h"
 
 namespace pw::testing {
 namespace {
@@ -114,6 +117,64 @@ TEST_F(AgendaTest, BadDaysAreUsageErrors) {
               dir_.path().string());
   EXPECT_EQ(elsewhere.code, 2);
   EXPECT_NE(elsewhere.err.find("--from and --days are for agenda"), std::string::npos);
+}
+
+// Day notes lying beyond holes of a sparse HAPPOINT.DAT, a small one and one of a gigabyte, are
+// found, and the holes are passed over unread.
+TEST_F(AgendaTest, NotesBeyondTheHolesOfASparseFileAreShown) {
+  const std::string notes = suite_.File("HAPPOINT.dat");  // as Pwfile names it
+  const auto after_hole = [&](int32_t record, const std::string& key, const std::string& text) {
+    fs::resize_file(notes, static_cast<uintmax_t>(record) * notes::NoteRecord::kSize);
+    suite_.Note(record, key, {text});
+  };
+  after_hole(100, "3/1/27", "after a small hole");
+  after_hole(700'000, "3/2/27", "after a large hole");
+  after_hole(700'050, "3/3/27", "after another");
+  const Ran ran = Agenda({"--from", "2027-02-28", "--days", "4"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out,
+            "Monday 3/1/2027\n  after a small hole\nTuesday 3/2/2027\n  after a large hole\n"
+            "Wednesday 3/3/2027\n  after another\n");
+}
+
+// pwconvert alone, without the interchange module that is installed beside it: the agenda and
+// the command line's checks work as ever, and export, import, sync and merge say what is
+// missing, end with 127 and write nothing.
+TEST_F(AgendaTest, WithoutTheInterchangeModuleOnlyTheAgendaRuns) {
+  const LoneProgram alone(Bin("pwconvert"));
+  const std::string module = fs::path(alone.path()).parent_path() / "pwconvert-conversions.so";
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {alone.path(), "--dir", "data"});
+    return Command(args, dir_.path().string());
+  };
+  const Ran agenda = run({"agenda", "--from", "2027-01-02"});
+  EXPECT_EQ(agenda.code, 0) << agenda.err;
+  EXPECT_EQ(agenda.out, "Saturday 1/2/2027\n  Back to work\n  08:30 ALARM\n  14:05 DENTIST\n");
+  EXPECT_EQ(run({"export"}).code, 2);
+
+  WriteFile(dir_.File("cal.ics"),
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x\r\n"
+            "DTSTART;VALUE=DATE:20261216\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  WriteFile(dir_.File("b.ics"), ReadFile(dir_.File("cal.ics")));
+  const auto before = suite_.Files();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", "--ics", "out.ics"},
+        {"import", "cal.ics"},
+        {"sync", "--ics-vdir", "vdir"},
+        {"merge", "cal.ics", "b.ics"}}) {
+    const Ran ran = run(args);
+    EXPECT_EQ(ran.code, 127) << args[0];
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, alone.path() + ": error while loading shared libraries: " + module +
+                           ": cannot open shared object file: No such file or directory\n"
+                           "pwconvert: " +
+                           args[0] +
+                           " cannot be done without it (the agenda can); reinstall planwick\n");
+  }
+  EXPECT_EQ(suite_.Files(), before);
+  EXPECT_FALSE(fs::exists(dir_.File("out.ics")));
+  EXPECT_FALSE(fs::exists(dir_.File("vdir")));
+  EXPECT_EQ(ReadFile(dir_.File("b.ics")), ReadFile(dir_.File("cal.ics")));
 }
 
 // Without --dir pwconvert works on planwick's data folder, never on the current one, and only
