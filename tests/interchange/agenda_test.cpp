@@ -137,6 +137,24 @@ TEST_F(AgendaTest, NotesBeyondTheHolesOfASparseFileAreShown) {
             "Wednesday 3/3/2027\n  after another\n");
 }
 
+// The agenda starts without libical and ICU, which the calendar formats need: the loader names
+// every library it maps on standard error with LD_DEBUG=files. An export loads them with the
+// interchange module.
+TEST_F(AgendaTest, OnlyTheCommandsThatNeedItLoadLibical) {
+  const auto loaded = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {Bin("pwconvert"), "--dir", "data"});
+    const Ran ran = Command(args, dir_.path().string(), "", {{"LD_DEBUG", "files"}});
+    EXPECT_EQ(ran.code, 0) << args[0];
+    return ran.err;
+  };
+  const std::string agenda = loaded({"agenda", "--from", "2027-01-02"});
+  EXPECT_EQ(agenda.find("libical"), std::string::npos) << agenda;
+  EXPECT_EQ(agenda.find("libicu"), std::string::npos) << agenda;
+  const std::string exported = loaded({"export", "--ics", "out.ics"});
+  EXPECT_NE(exported.find("pwconvert-conversions.so"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("libical"), std::string::npos) << exported;
+}
+
 // pwconvert alone, without the interchange module that is installed beside it: the agenda and
 // the command line's checks work as ever, and export, import, sync and merge say what is
 // missing, end with 127 and write nothing.
