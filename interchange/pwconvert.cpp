@@ -78,7 +78,8 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 bad input or a file that cannot be read or written (an import then\n"
     "writes nothing), 2 bad usage, 75 the data folder is open in another program of the suite\n"
     "(a sync then changes nothing; try again later), 127 export, import, sync and merge find\n"
-    "no pwconvert-conversions.so beside the program (the installation is not whole).\n";
+    "no modules/pwconvert-conversions.so in the program's folder (the installation is not\n"
+    "whole).\n";
 
 enum Option { kIcs = 256, kIcsVdir, kVcf, kVcfVdir, kCsv, kFrom, kDays };
 

@@ -3,7 +3,7 @@
 // The command line and the agenda are the program's own; the commands that read or write
 // calendars and cards (export, import, sync, merge) need libical and are run through a
 // Conversions, so that the program itself is linked without it and an agenda starts without
-// loading it (pwconvert_main.cpp finds them in the interchange module beside the program).
+// loading it (pwconvert_main.cpp finds them in the interchange module in the program's folder).
 #pragma once
 
 #include <functional>
@@ -47,9 +47,10 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err,
 int RunConversions(Pwconvert& p, const platform::Configuration& config, std::ostream& out,
                    std::ostream& err);
 
-// The interchange module: a shared object beside the program holding RunConversions, which
-// pwconvert opens when a command needs it. Its one entry runs a whole command line in it.
-inline constexpr const char* kConversionsModule = "pwconvert-conversions.so";
+// The interchange module: a shared object holding RunConversions, in a folder of its own under
+// the program's (a shared object right in lib/planwick would have the package run ldconfig),
+// which pwconvert opens when a command needs it. Its one entry runs a whole command line in it.
+inline constexpr const char* kConversionsModule = "modules/pwconvert-conversions.so";
 #define PW_CONVERSIONS_FUNCTIONS(X) X(pw_pwconvert_main)
 
 // Makes the paths of `p` absolute from the folder pwconvert was started in, makes the folders

@@ -155,12 +155,13 @@ TEST_F(AgendaTest, OnlyTheCommandsThatNeedItLoadLibical) {
   EXPECT_NE(exported.find("libical"), std::string::npos) << exported;
 }
 
-// pwconvert alone, without the interchange module that is installed beside it: the agenda and
+// pwconvert alone, without the interchange module that is installed with it: the agenda and
 // the command line's checks work as ever, and export, import, sync and merge say what is
 // missing, end with 127 and write nothing.
 TEST_F(AgendaTest, WithoutTheInterchangeModuleOnlyTheAgendaRuns) {
   const LoneProgram alone(Bin("pwconvert"));
-  const std::string module = fs::path(alone.path()).parent_path() / "pwconvert-conversions.so";
+  const std::string module =
+      fs::path(alone.path()).parent_path() / "modules" / "pwconvert-conversions.so";
   const auto run = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {alone.path(), "--dir", "data"});
     return Command(args, dir_.path().string());

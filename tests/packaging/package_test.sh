@@ -141,8 +141,8 @@ if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify --man=no "$units/planwick-sync.service" "$units/planwick-sync.timer" \
     >"$work/verify.log" 2>&1 || fail "systemd-analyze finds fault with the units (verify.log)"
 fi
-# pwconvert, run through its link in /usr/bin, finds its module beside the program for an
-# export, and the package depends on the libical that the module needs.
+# pwconvert, run through its link in /usr/bin, finds its module under the program's folder for
+# an export, and the package depends on the libical that the module needs.
 dpkg-deb -f "$deb" Depends | grep -q 'libical' ||
   fail "the package's dependencies do not name libical: $(dpkg-deb -f "$deb" Depends)"
 env -i HOME="$work/home" PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
