@@ -44,9 +44,9 @@ void AddToRuns(Runs& runs, int32_t n) {
 }
 
 // Opens a note file; false when it is missing.
-bool OpenNotes(NoteFiles& f, const char* name) {
+bool OpenNotes(NoteFiles& f, const char* name, bool read_only = false) {
   try {
-    f.OpenNoteFile(name);
+    f.OpenNoteFile(name, read_only ? platform::Access::kRead : platform::Access::kReadWrite);
   } catch (const platform::RuntimeError&) {
     Unreadable(name);
   }
@@ -105,7 +105,7 @@ void ReadDayNotes(NoteFiles& f, DataDir& dir,
 
 void ReadNotes(DataDir& dir, const ReadWhat& what) {
   NoteFiles f;
-  if (!OpenNotes(f, notes::kAppointmentFile)) {
+  if (!OpenNotes(f, notes::kAppointmentFile, what.read_only)) {
     // As Pwfile makes it: two free records.
     dir.missing.emplace_back(notes::kAppointmentFile);
     dir.note_count = 2;
@@ -115,9 +115,9 @@ void ReadNotes(DataDir& dir, const ReadWhat& what) {
   ReadDayNotes(f, dir, what.note_wanted);
 }
 
-void ReadReminders(DataDir& dir) {
+void ReadReminders(DataDir& dir, bool read_only) {
   NoteFiles f;
-  if (!OpenNotes(f, notes::kReminderFile)) {
+  if (!OpenNotes(f, notes::kReminderFile, read_only)) {
     dir.missing.emplace_back(notes::kReminderFile);
     dir.reminder_count = 16;
     dir.reminders.assign(kReminderSlots, NoteRecord{});
@@ -369,7 +369,7 @@ DataDir ReadDataDir(const ReadWhat& what) {
   DataDir dir;
   dir.style = StyleOf(screenkit::ReadSettingsFile("PWPLUS.CFG").PhonebookStyle);
   if (what.notes) ReadNotes(dir, what);
-  if (what.reminders) ReadReminders(dir);
+  if (what.reminders) ReadReminders(dir, what.read_only);
   if (what.alarms && !alarms::ReadAlarms(dir.alarms) && Exists(alarms::kAlarmFileName)) {
     Unreadable(alarms::kAlarmFileName);
   }

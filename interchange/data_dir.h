@@ -90,6 +90,9 @@ struct ReadWhat {
   bool notes = false, reminders = false, alarms = false, card_index = false;
   // When set, only the day notes whose heading it takes are kept.
   std::function<bool(std::string_view heading)> note_wanted = nullptr;
+  // Only reads the note files, for a reader that runs beside the suite without its lock: a
+  // write a crash left unfinished stays for the program that holds the folder to finish.
+  bool read_only = false;
 };
 
 // Reads the current directory. Throws DataError for a file that is there but cannot be read.

@@ -299,7 +299,8 @@ int RunPwconvert(int argc, char** argv, std::ostream& out, std::ostream& err,
           {.notes = true,
            .reminders = true,
            .alarms = true,
-           .note_wanted = [&](std::string_view heading) { return InAgenda(heading, from, days); }});
+           .note_wanted = [&](std::string_view heading) { return InAgenda(heading, from, days); },
+           .read_only = true});
       PrintAgenda(dir, from, days, out);
       out.flush();
       return 0;

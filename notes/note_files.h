@@ -24,8 +24,11 @@ struct NoteFiles {
 
   // Opens an existing note file; never creates one. A failed open shows only in the
   // operations that follow. Throws platform::RuntimeError when the size of the opened file
-  // cannot be had.
-  void OpenNoteFile(const std::string& name) { file.Open(name); }
+  // cannot be had. With platform::Access::kRead the file is only read.
+  void OpenNoteFile(const std::string& name,
+                    platform::Access access = platform::Access::kReadWrite) {
+    file.Open(name, access);
+  }
   // Sets NoteRecordCount to the whole records in the file; on failure it keeps its value and
   // the failure is pending.
   void CountNoteRecords() { file.CountInto(NoteRecordCount); }

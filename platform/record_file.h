@@ -27,8 +27,10 @@ class RecordFile {
   // Opens the existing file `name` (matched case-blind) for reading and writing; never
   // creates it. A failed open is not reported: the pending status is cleared, and the
   // operations that follow fail. A file already open is closed first. Only a regular file
-  // opens; a write that a crash interrupted is finished first.
-  void Open(const std::string& name);
+  // opens; a write that a crash interrupted is finished first. Opened with Access::kRead, the
+  // file is only read: an unfinished write is left for a program that writes to finish, and a
+  // file the user may only read opens.
+  void Open(const std::string& name, Access access = Access::kReadWrite);
   bool IsOpen() const { return fd_.IsOpen(); }
 
   // Whole records in the file (a trailing part of a record is not one); nullopt when the

@@ -26,7 +26,7 @@ int RecordFile::IoResult() {
   return result;
 }
 
-void RecordFile::Open(const std::string& name) {
+void RecordFile::Open(const std::string& name, Access access) {
   Forget();
   fd_.Reset();
   pending_ = 0;
@@ -34,9 +34,9 @@ void RecordFile::Open(const std::string& name) {
   // does a link the file layer does not follow. A write a crash interrupted is finished
   // first; when that fails the file does not open.
   const std::string path = FindFile(name);
-  fd_ = OpenDataFile(path, Access::kReadWrite);
+  fd_ = OpenDataFile(path, access);
   if (!fd_.IsOpen()) return;
-  if (!ReplayJournal(fd_.get(), path, record_size_)) {
+  if (access != Access::kRead && !ReplayJournal(fd_.get(), path, record_size_)) {
     fd_.Reset();
     return;
   }

@@ -98,6 +98,21 @@ TEST_F(AgendaTest, ItReadsWhileTheSuiteHoldsTheFolderAndWritesNothing) {
   EXPECT_EQ(entries, before.size());
 }
 
+// A write a crash left unfinished is the business of the program that takes the folder next:
+// the agenda reads past it and leaves the journal and the file as they are.
+TEST_F(AgendaTest, AJournalLeftByACrashIsLeftAsItIs) {
+  for (const auto& [name, bytes] : suite_.Files()) {
+    if (name == "HAPPOINT.dat" || name == "HAPPOINT.DAT")
+      WriteFile(suite_.File("." + name + ".pwjournal"), std::string(64, 'j'));
+  }
+  const auto before = suite_.Files();
+  ASSERT_TRUE(before.count(".HAPPOINT.dat.pwjournal") + before.count(".HAPPOINT.DAT.pwjournal"));
+  const Ran ran = Agenda({"--from", "2027-01-02"});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out, "Saturday 1/2/2027\n  Back to work\n  08:30 ALARM\n  14:05 DENTIST\n");
+  EXPECT_EQ(suite_.Files(), before);
+}
+
 TEST_F(AgendaTest, BadDaysAreUsageErrors) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--from", "2026-02-30"},
                                                {"--from", "26-12-16"},
