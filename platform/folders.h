@@ -14,6 +14,10 @@ struct FolderEntry {
   FileKind kind = FileKind::kUnknown;  // as the folder tells, a link not followed
 };
 
+// Whether `folder` is a folder of the user's own that nobody else may enter (not a link): only
+// such a folder holds what no other user may plant or read, as the runtime folder must.
+bool IsPrivateFolder(const std::string& folder);
+
 // The entries of `folder` without "." and "..", in the folder's own order; false with errno
 // set when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries);

@@ -34,18 +34,6 @@ constexpr int kAnswerWaitMs = 2000;
 constexpr int kRequestWaitMs = 1000;
 constexpr int kBacklog = 8;
 
-// The runtime folder when it is the user's own and closed to everyone else, as the handler
-// registry wants it; nothing placed by another user is trusted.
-bool IsPrivateFolder(const std::string& folder) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-                  (st.st_mode & 077) == 0;
-  close(fd);
-  return ok;
-}
-
 bool AddressOf(const std::string& path, sockaddr_un& address) {
   address = sockaddr_un{};
   address.sun_family = AF_UNIX;

@@ -1,7 +1,6 @@
 #include "platform/sdl/window_place.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -10,6 +9,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 
 namespace pw::platform::sdl {
 namespace {
@@ -22,14 +22,7 @@ constexpr size_t kMaxFileBytes = 128;
 bool PrivateFolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) return false;
-  const std::string folder = path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-                  (st.st_mode & 077) == 0;
-  close(fd);
-  return ok;
+  return IsPrivateFolder(path.substr(0, slash));
 }
 
 }  // namespace

@@ -49,25 +49,12 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # The programs' environment: no platform variable of the caller's, the sibling programs on PATH,
 # and a runtime folder of the test's own.
-for var in $(compgen -e); do
-  case "$var" in PLANWICK_*) unset "$var" ;; esac
-done
-PATH="$(dirname "$planwick"):$PATH"
+. "$(dirname "$0")/../support/window_session.sh"
 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-export PATH XDG_RUNTIME_DIR
+export XDG_RUNTIME_DIR
 # SDL loads and unloads the X libraries itself; the windowed runs do without leak checks.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 

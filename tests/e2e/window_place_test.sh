@@ -50,24 +50,11 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # No platform variable of the caller's; the sibling programs on PATH as the run script sets
 # them; a runtime folder of the test's own.
-for var in $(compgen -e); do
-  case "$var" in PLANWICK_*) unset "$var" ;; esac
-done
-PATH="$(dirname "$planwick"):$PATH"
+. "$(dirname "$0")/../support/window_session.sh"
 XDG_RUNTIME_DIR="$work/runtime"
-export PATH XDG_RUNTIME_DIR
+export XDG_RUNTIME_DIR
 mkdir -m 700 "$work/runtime"
 mkdir "$work/data"
 cp "$(dirname "$0")/../../data/HELP.DAT" "$work/data/"

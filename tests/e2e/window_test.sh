@@ -46,23 +46,9 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-
 # The program's environment: no platform variable of the caller's, and the sibling programs on
 # PATH as the run script sets them.
-for var in $(compgen -e); do
-  case "$var" in PLANWICK_*) unset "$var" ;; esac
-done
-PATH="$(dirname "$planwick"):$PATH"
-export PATH
+. "$(dirname "$0")/../support/window_session.sh"
 mkdir "$work/window" "$work/headless"
 
 # --- The reference: the same key, headless. When the script runs out the program ends with 99.
