@@ -58,13 +58,7 @@ export XDG_RUNTIME_DIR
 # SDL loads and unloads the X libraries itself; the windowed runs do without leak checks.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-evilwm -fn fixed >"$work/wm.log" 2>&1 &
-wm_pid=$!
+start_display
 
 # Starts planwick in the folder $1 (made, with the help file) with a window; its process id in
 # $started.

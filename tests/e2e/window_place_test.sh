@@ -59,14 +59,7 @@ mkdir -m 700 "$work/runtime"
 mkdir "$work/data"
 cp "$(dirname "$0")/../../data/HELP.DAT" "$work/data/"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-# The window manager frames windows and places them, as on a desktop.
-evilwm -fn fixed >"$work/wm.log" 2>&1 &
-wm_pid=$!
+start_display
 
 # The suite's window: planwick's or that of the program it started.
 find_window() {

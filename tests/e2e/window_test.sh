@@ -76,16 +76,8 @@ status=0
 [ "$status" = 99 ] && [ -s "$work/note-headless/note.png" ] || fail "the headless note run failed"
 cp "$work/note-headless/buy.png" "$work/note-headless/note.png" "$work/headless/"
 
-# --- A private X server on a free display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -n 1 "$work/display")"
-export DISPLAY
-
-# The window manager makes full screen possible, as on a desktop.
-evilwm -fn fixed >"$work/wm.log" 2>&1 &
-wm_pid=$!
+# --- A private X server on a free display, with a window manager that makes full screen possible.
+start_display
 
 # SDL loads and unloads the X, D-Bus and GL libraries itself; what they leave behind cannot be
 # told from our own leaks once they are unloaded, so the windowed runs do without leak checks

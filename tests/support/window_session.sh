@@ -17,3 +17,15 @@ for var in $(compgen -e); do
 done
 PATH="$(dirname "$planwick"):$PATH"
 export PATH
+
+# Starts a display of 1280 x 1024 and the window manager that frames and places windows on it,
+# as on a desktop: sets DISPLAY, xvfb_pid and wm_pid. Needs $work and the test's fail.
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
+  DISPLAY=":$(head -n 1 "$work/display")"
+  export DISPLAY
+  evilwm -fn fixed >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+}
