@@ -15,12 +15,10 @@
 set -euo pipefail
 
 planwick="$(realpath "$1")"
-for tool in Xvfb evilwm xdotool xwininfo xprop xmessage; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "raise_test: $tool is not installed; skipping" >&2
-    exit 77
-  fi
-done
+# The helpers the window tests share, and the programs' environment: no platform variable of
+# the caller's, the sibling programs on PATH.
+. "$(dirname "$0")/../support/window_session.sh"
+need_tools raise_test Xvfb evilwm xdotool xwininfo xprop xmessage
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -49,9 +47,7 @@ fail() {
   exit 1
 }
 
-# The programs' environment: no platform variable of the caller's, the sibling programs on PATH,
-# and a runtime folder of the test's own.
-. "$(dirname "$0")/../support/window_session.sh"
+# A runtime folder of the test's own.
 XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR

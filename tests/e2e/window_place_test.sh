@@ -14,12 +14,10 @@ set -euo pipefail
 
 planwick="$(realpath "$1")"
 icon="$(dirname "$0")/../../packaging/planwick-48.png"
-for tool in Xvfb evilwm xdotool xprop xwininfo convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "window_place_test: $tool is not installed; skipping" >&2
-    exit 77
-  fi
-done
+# The helpers the window tests share, and the programs' environment: no platform variable of
+# the caller's, the sibling programs on PATH.
+. "$(dirname "$0")/../support/window_session.sh"
+need_tools window_place_test Xvfb evilwm xdotool xprop xwininfo convert
 [ -x "$(dirname "$planwick")/months" ] || {
   echo "window_place_test: months is not built beside planwick; skipping" >&2
   exit 77
@@ -50,9 +48,7 @@ fail() {
   exit 1
 }
 
-# No platform variable of the caller's; the sibling programs on PATH as the run script sets
-# them; a runtime folder of the test's own.
-. "$(dirname "$0")/../support/window_session.sh"
+# A runtime folder of the test's own.
 XDG_RUNTIME_DIR="$work/runtime"
 export XDG_RUNTIME_DIR
 mkdir -m 700 "$work/runtime"

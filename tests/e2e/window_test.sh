@@ -12,12 +12,10 @@
 set -euo pipefail
 
 planwick="$(realpath "$1")"
-for tool in Xvfb evilwm xdotool import convert compare; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "window_test: $tool is not installed; skipping" >&2
-    exit 77
-  fi
-done
+# The helpers the window tests share, and the programs' environment: no platform variable of
+# the caller's, the sibling programs on PATH.
+. "$(dirname "$0")/../support/window_session.sh"
+need_tools window_test Xvfb evilwm xdotool import convert compare
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -46,19 +44,22 @@ fail() {
   exit 1
 }
 
-# The program's environment: no platform variable of the caller's, and the sibling programs on
-# PATH as the run script sets them.
-. "$(dirname "$0")/../support/window_session.sh"
 mkdir "$work/window" "$work/headless"
+
+# Runs planwick headless in $work/$1 on the script there; its exit status in $status (99 when
+# the script has run out).
+run_headless() {
+  status=0
+  (cd "$work/$1" &&
+    PLANWICK_VIDEO=headless PLANWICK_SCRIPT=script.txt "$planwick" </dev/null >.stdout 2>.stderr) ||
+    status=$?
+}
 
 # --- The reference: the same key, headless. When the script runs out the program ends with 99.
 # The calculator is clicked on the second menu bar, and Esc leaves it again.
 printf 'snap start.png\nkey m\nsnap menu.png\nclick 130 25\nsnap calc.png\nkey Esc\nsnap back.png\n' \
   >"$work/headless/script.txt"
-status=0
-(cd "$work/headless" &&
-  PLANWICK_VIDEO=headless PLANWICK_SCRIPT=script.txt "$planwick" </dev/null >.stdout 2>.stderr) ||
-  status=$?
+run_headless headless
 [ "$status" = 99 ] || fail "the headless run ended with $status, not 99"
 for snap in start menu calc back; do
   [ -s "$work/headless/$snap.png" ] || fail "the headless run wrote no $snap.png"
@@ -69,10 +70,7 @@ mkdir "$work/note" "$work/note-headless"
 for dir in note note-headless; do cp "$(dirname "$0")/../../data/HELP.DAT" "$work/$dir/"; done
 printf 'key n\nkey u\ntype Buy\nsnap buy.png\nkey space\ntype milk\nsnap note.png\n' \
   >"$work/note-headless/script.txt"
-status=0
-(cd "$work/note-headless" &&
-  PLANWICK_VIDEO=headless PLANWICK_SCRIPT=script.txt "$planwick" </dev/null >.stdout 2>.stderr) ||
-  status=$?
+run_headless note-headless
 [ "$status" = 99 ] && [ -s "$work/note-headless/note.png" ] || fail "the headless note run failed"
 cp "$work/note-headless/buy.png" "$work/note-headless/note.png" "$work/headless/"
 

@@ -1,5 +1,17 @@
 # What the window tests share; sourced by them after they set $planwick.
 
+# Ends the test as skipped (77) when one of the tools after the test's name is not installed.
+need_tools() {
+  local test="$1" tool
+  shift
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$test: $tool is not installed; skipping" >&2
+      exit 77
+    fi
+  done
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 wait_for() {
   local deadline=$((SECONDS + $1))
